@@ -1,0 +1,49 @@
+// shell.h -- the callbacks, the frame loop and the shell's globals.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+extern CTexture *BackTexture;
+extern CTexture *SheetTexture;
+extern CTexture *ComboTexture;
+extern CSprite2D *TableSprite;
+extern CSprite2D *ComboSprite;
+extern MouseData MouseState;
+extern int32_t PrevWheel;
+extern QuadRect DestRect;
+extern QuadRect SourceRect;
+extern int8_t Scene;
+extern int8_t SceneTimer;
+
+// Scene numbers.
+enum : int8_t {
+    SceneTitle = 0,
+    SceneStartMatch = 1,
+    SceneMatchIntro = 2,
+    SceneMatch = 3,
+    SceneQuit = 5,
+    SceneOptions = 6,
+};
+
+constexpr float QUAD_DEPTH = 32767.0f;
+constexpr uint32_t OPAQUE = 0xFFFFFFFFu;
+
+// Colour of alpha a: only the low eight bits count.
+inline uint32_t Alpha(int32_t a) {
+    return 0x00FFFFFFu | (static_cast<uint32_t>(a & 0xFF) << 24);
+}
+
+// Fills DestRect and SourceRect, each from signed integers.
+inline void SetRects(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
+    DestRect = {static_cast<float>(dx), static_cast<float>(dy),
+                static_cast<float>(dw), static_cast<float>(dh)};
+    SourceRect = {static_cast<float>(sx), static_cast<float>(sy),
+                  static_cast<float>(sw), static_cast<float>(sh)};
+}
+
+// Scene controller, run once per frame (scenes/scene.cpp).
+void SceneStep();
+void TitleStep();      // scenes/title.cpp
+void OptionsStep();    // scenes/options.cpp

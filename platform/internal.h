@@ -1,0 +1,139 @@
+// internal.h -- what the parts of the platform layer share among themselves.
+// Never included by game code.
+#pragma once
+
+#include "platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Command line (core.cpp)
+// ---------------------------------------------------------------------------
+
+struct Screenshot {
+    long frame;
+    std::string file;
+};
+
+struct PlatformOptions {
+    bool headless = false;
+    std::string root;              // stands for the executable's folder
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    long frames = -1;              // -1: no limit
+    std::string replay, record, trace, audioOut;
+    std::vector<Screenshot> shots;
+    bool timedemo = false;
+    int scale = 1;                 // window scale factor 1..4
+};
+extern PlatformOptions g_opt;
+
+// The frame now running (1 = first turn of the loop; 0 before it).
+extern long g_frame;
+
+// ---------------------------------------------------------------------------
+// Resource lookup (resource.cpp): "data" folder, then "data.bin", then the
+// bare path, all relative to the root.  Game paths use a backslash.
+// ---------------------------------------------------------------------------
+
+bool ResourceInit();
+void ResourceShutdown();
+bool ReadResource(const char *gamePath, std::vector<uint8_t> &out);
+// The root folder with a trailing slash.
+const std::string &RootDir();
+
+// ---------------------------------------------------------------------------
+// Trace (trace.cpp)
+// ---------------------------------------------------------------------------
+
+bool TraceOn();
+// Appends one call, already formatted as a JSON array, to the calls of the
+// line being gathered.
+void TraceCall(const std::string &jsonArray);
+std::string JsonString(const char *s);   // "..." escaped, or null
+std::string JsonFloat(float v);           // at least 6 significant digits
+
+// ---------------------------------------------------------------------------
+// Textures and batches (sprite.cpp)
+// ---------------------------------------------------------------------------
+
+struct Vertex {
+    float x, y;        // screen pixels
+    float u, v;        // picture pixels
+    uint32_t argb;
+};
+
+struct Quad {
+    Vertex v[4];       // top-left, top-right, bottom-left, bottom-right
+};
+
+// Defined here so the renderer can reach the pixels and its own id.
+struct TextureData {
+    std::string path;
+    int refs = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;   // kept only while a renderer may need it
+    unsigned glId = 0;           // renderer's texture, 0 = none
+};
+
+// ---------------------------------------------------------------------------
+// Renderer (render_gl.cpp): OpenGL, in a window or offscreen.
+// ---------------------------------------------------------------------------
+
+// Creates the GL context on the window (or an offscreen surface) made by
+// the window module.  False when no context can be had.
+bool R_Init();
+void R_Shutdown();
+bool R_Active();
+void R_UploadTexture(TextureData *tex);      // sets tex->glId
+void R_DeleteTexture(TextureData *tex);
+void R_Clear(uint32_t argb);
+void R_SetState(int alphaTest, int blendMode);
+// Draws quads with one texture (null: untextured, the tint alone).
+void R_DrawQuads(const TextureData *tex, const Quad *quads, int count);
+void R_Present();
+// Reads the 640 x 480 picture just drawn, top row first, RGBA.
+void R_ReadPixels(std::vector<uint8_t> &rgba);
+
+// ---------------------------------------------------------------------------
+// Window and live input (window.cpp): SDL.
+// ---------------------------------------------------------------------------
+
+struct LiveInput {
+    int32_t x = 0, y = 0;        // game pixels (may lie outside 0..639)
+    int32_t buttons = 0;         // bit 1 left, 2 right, 4 middle: held this frame
+    int32_t wheel = 0;           // running sum
+};
+
+// Opens the window (or, headless with screenshots, an offscreen surface).
+bool W_Open(const char *title, int width, int height, bool offscreen);
+void W_Close();
+// Single-instance lock; false when another copy holds it.
+bool W_Lock(const char *name);
+void W_ErrorBox(const char *title, const char *text);
+// Handles pending events: keys go to MessageHook, the close box sets
+// *closed.  Blocks while the window is inactive.
+void W_Events(bool *closed);
+// Waits for the next frame time on a 1/60 s grid.
+void W_Pace(int fps);
+void W_Sample(LiveInput *in);
+
+// ---------------------------------------------------------------------------
+// Sound (audio.cpp)
+// ---------------------------------------------------------------------------
+
+// Opens the mixer: a device in the window, none headless (then, with
+// --audio-out, the mix goes to that WAV file).
+void A_Init(bool headless);
+void A_Shutdown();
+// Headless: mixes one game frame (735 stereo sample frames at 44100 Hz)
+// and appends it to the --audio-out file; does nothing without one.
+void A_HeadlessFrame();
+
+// ---------------------------------------------------------------------------
+// Files (files.cpp): executable's folder, preference folder, lock.
+// ---------------------------------------------------------------------------
+
+std::string ExecutableDir();

@@ -1,0 +1,23 @@
+// testing.h -- what tests may see of the platform: the quads submitted.
+#pragma once
+
+#include "platform.h"
+
+#include <string>
+#include <vector>
+
+struct QuadRecord {
+    int batch;            // 0 DrawQuadNow, 1.. batches in creation order
+    std::string texture;  // path of the texture at submission ("" for null)
+    QuadRect d, s;
+    uint32_t argb;
+    int kind;             // 0 plain, 1 rotated, 3 rotated about three axes
+    int angle[3];         // rotated: angle[0]; three axes: x, y, z
+};
+
+// Quads submitted since the last clear (those within capacity only).
+const std::vector<QuadRecord> &TestQuads();
+void TestClearQuads();
+// The trace calls gathered since the last clear, one JSON array each.
+const std::vector<std::string> &TestCalls();
+void TestClearCalls();
