@@ -96,6 +96,8 @@ void R_DrawQuads(const TextureData *tex, const Quad *quads, int count);
 void R_Present();
 // Reads the 640 x 480 picture just drawn, top row first, RGBA.
 void R_ReadPixels(std::vector<uint8_t> &rgba);
+// Writes the picture just drawn as a PNG; false on failure.
+bool R_SavePNG(const char *file);
 
 // ---------------------------------------------------------------------------
 // Window and live input (window.cpp): SDL.
@@ -113,9 +115,11 @@ void W_Close();
 // Single-instance lock; false when another copy holds it.
 bool W_Lock(const char *name);
 void W_ErrorBox(const char *title, const char *text);
-// Handles pending events: keys go to MessageHook, the close box sets
-// *closed.  Blocks while the window is inactive.
+// Handles pending events: each key-down goes to DeliverKey (core.cpp,
+// which records it for --record and hands it to MessageHook), the close box
+// sets *closed.  Blocks while the window is inactive.
 void W_Events(bool *closed);
+void DeliverKey(uintptr_t wparam);
 // Waits for the next frame time on a 1/60 s grid.
 void W_Pace(int fps);
 void W_Sample(LiveInput *in);
