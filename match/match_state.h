@@ -67,7 +67,7 @@ bool CheckCombo(int kind, const int8_t row[ROW_SIZE]);
 void ResolveColumn(int column);
 
 // Changes of state that happen inside the drawing pass.
-void ComboSweep();          // phase 3, t 8
+void ComboSweep(int side);  // phase 3, t 8: the side with the higher combo sweeps
 void RemoveBeatenCards();   // phase 4, t mod 24 = 16
 
 // The drawing pass and its steps.

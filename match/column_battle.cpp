@@ -1,0 +1,58 @@
+// column_battle.cpp -- one column fought: joker, the two over the joker,
+// the suit cycle, the ace, the rank, else a tie.
+#include "match/match_state.h"
+
+#include "app/shell.h"
+#include "app/sound.h"
+
+// Verdicts held in Counts while a column is fought.
+enum : int8_t {
+    VERDICT_PLAIN = 10,     // joker, ace or higher rank; both 10 on a tie
+    VERDICT_SUIT = 11,      // + the winner's suit
+    VERDICT_TWO = 15,       // a two over the joker
+};
+
+static void Decide(int a, int b) {
+    if (IsJoker(a) && IsJoker(b)) {
+        Counts[0] = Counts[1] = VERDICT_PLAIN;
+        return;
+    }
+    if (IsJoker(a) || IsJoker(b)) {
+        const int joker = IsJoker(a) ? 0 : 1;
+        const int other = IsJoker(a) ? b : a;
+        if (CardRank(other) == 1) Counts[1 - joker] = VERDICT_TWO;
+        else Counts[joker] = VERDICT_PLAIN;
+        return;
+    }
+    const int sa = CardSuit(a), sb = CardSuit(b);
+    if ((sa + 1) % 4 == sb) {
+        Counts[0] = static_cast<int8_t>(VERDICT_SUIT + sa);
+        return;
+    }
+    if ((sb + 1) % 4 == sa) {
+        Counts[1] = static_cast<int8_t>(VERDICT_SUIT + sb);
+        return;
+    }
+    // Suits equal or two apart.
+    const int ra = CardRank(a), rb = CardRank(b);
+    if (ra == 0 && rb != 0) Counts[0] = VERDICT_PLAIN;
+    else if (rb == 0 && ra != 0) Counts[1] = VERDICT_PLAIN;
+    else if (ra > rb) Counts[0] = VERDICT_PLAIN;
+    else if (rb > ra) Counts[1] = VERDICT_PLAIN;
+    else Counts[0] = Counts[1] = VERDICT_PLAIN;
+}
+
+static int8_t VerdictCue(int8_t winner, int8_t base) {
+    if (winner == VERDICT_PLAIN) return base;
+    if (winner == VERDICT_TWO) return static_cast<int8_t>(base + 2);
+    return static_cast<int8_t>(base + 1);
+}
+
+void ResolveColumn(int column) {
+    Counts[0] = Counts[1] = 0;
+    Decide(Rows[0][column], Rows[1][column]);
+    SceneTimer = static_cast<int8_t>((column + 1) * 24);
+    if (Counts[0] > Counts[1]) PlayCue(VerdictCue(Counts[0], 9));
+    else if (Counts[1] > Counts[0]) PlayCue(VerdictCue(Counts[1], 12));
+    else PlayCue(15);
+}

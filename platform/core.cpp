@@ -1,0 +1,254 @@
+// core.cpp -- engine settings, the frame operations and the pump that both
+// backends share: demo input, the end-of-run count, trace lines.
+#include "demo.h"
+#include "internal.h"
+#include "trace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+PlatformOptions g_opt;
+long g_frame;
+
+static std::string appName = "Velmora";
+static int frameRate = 60;
+static bool graphicsStarted;
+
+static Demo demo;
+static bool replaying;
+static size_t nextMouse, nextEvent;
+static int32_t demoX, demoY, demoButtons, demoWheel;
+
+static MouseData mouse;            // the record GetMouseState hands out
+static int32_t heldBefore;         // buttons held in the previous frame
+
+static bool endPending;            // EndApplication or the close box seen
+static int endCallsLeft;           // PumpMessages calls that still return true
+
+static uint32_t runSeed;
+static bool seedTaken;
+static std::chrono::steady_clock::time_point runStart;
+
+void UploadAllTextures();
+void ApplyRenderState();
+int BatchDropped(int number);
+
+// ---------------------------------------------------------------------------
+// Engine settings
+// ---------------------------------------------------------------------------
+
+void SetAppName(const char *name) {
+    if (name) appName = name;
+    if (TraceOn()) TraceCall("[\"app_name\"," + JsonString(name) + "]");
+}
+
+void SetScreenMode(int width, int height, int windowed) {
+    if (TraceOn())
+        TraceCall("[\"screen_mode\"," + std::to_string(width) + "," + std::to_string(height) + "," +
+                  std::to_string(windowed) + "]");
+}
+
+void SetFrameRate(int fps) {
+    if (fps > 0) frameRate = fps;
+    if (TraceOn()) TraceCall("[\"frame_rate\"," + std::to_string(fps) + "]");
+}
+
+void SetBootMessages(int on) {
+    if (TraceOn()) TraceCall("[\"boot_messages\"," + std::to_string(on) + "]");
+}
+
+void ShowSystemCursor() {
+    if (TraceOn()) TraceCall("[\"show_cursor\"]");
+}
+
+void SelectSubsystems(int mask) {
+    if (TraceOn()) TraceCall("[\"subsystems\"," + std::to_string(mask) + "]");
+}
+
+const std::string &AppName() { return appName; }
+
+// ---------------------------------------------------------------------------
+// Start and end
+// ---------------------------------------------------------------------------
+
+bool StartGraphics() {
+    bool ok = true;
+    if (!g_opt.headless) {
+        ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
+    } else if (!g_opt.shots.empty()) {
+        ok = W_Open(appName.c_str(), 640, 480, true) && R_Init();
+        if (!ok) std::fprintf(stderr, "velmora: no offscreen renderer for --screenshot\n");
+    }
+    if (ok && R_Active()) {
+        UploadAllTextures();
+        ApplyRenderState();
+    }
+    if (ok) A_Init(g_opt.headless);
+    graphicsStarted = ok;
+    if (TraceOn()) TraceCall(std::string("[\"start_graphics\",") + (ok ? "true" : "false") + "]");
+    return ok;
+}
+
+bool GraphicsStarted() { return graphicsStarted; }
+
+void EndApplication() {
+    if (TraceOn()) TraceCall("[\"end_app\"]");
+    if (!endPending) {
+        endPending = true;
+        endCallsLeft = 2;
+    }
+}
+
+static void CloseRequested() {
+    if (!endPending) {
+        endPending = true;
+        endCallsLeft = 2;
+    }
+}
+
+uint32_t GetCalendarSeed() {
+    if (g_opt.hasSeed) runSeed = g_opt.seed;
+    else if (replaying && demo.hasSeed) runSeed = demo.seed;
+    else runSeed = static_cast<uint32_t>(std::time(nullptr));
+    seedTaken = true;
+    if (TraceOn()) TraceCall("[\"seed\"," + std::to_string(runSeed) + "]");
+    return runSeed;
+}
+
+uint32_t RunSeed() { return seedTaken ? runSeed : (g_opt.hasSeed ? g_opt.seed : 0); }
+
+// ---------------------------------------------------------------------------
+// Demo input
+// ---------------------------------------------------------------------------
+
+bool StartReplay(const std::string &file, std::string &err) {
+    if (!LoadDemo(file, demo, err)) return false;
+    replaying = true;
+    return true;
+}
+
+long ReplayLastFrame() { return replaying ? demo.lastFrame : 0; }
+
+void DeliverKey(uintptr_t wparam) {
+    if (!g_opt.record.empty()) RecordEvent(g_frame + 1, DEMO_KEY, static_cast<uint32_t>(wparam));
+    MessageHook(MSG_KEYDOWN, wparam, 0);
+}
+
+// Delivers the demo events of the frame about to run, in file order.
+static void DeliverDemoEvents(long frame) {
+    while (nextEvent < demo.events.size() && demo.events[nextEvent].frame <= frame) {
+        const DemoEvent &e = demo.events[nextEvent++];
+        if (e.frame < frame) continue;
+        if (e.type == DEMO_KEY) {
+            DeliverKey(e.key);
+        } else {
+            if (!g_opt.record.empty()) RecordEvent(frame, DEMO_CLOSE, 0);
+            CloseRequested();
+        }
+    }
+}
+
+static void DemoMouseFor(long frame) {
+    while (nextMouse < demo.mouse.size() && demo.mouse[nextMouse].frame <= frame) {
+        const DemoMouse &m = demo.mouse[nextMouse++];
+        demoX = m.x;
+        demoY = m.y;
+        demoButtons = m.buttons;
+        demoWheel = m.wheel;
+    }
+}
+
+static int32_t ButtonState(int32_t before, int32_t now, int bit) {
+    const bool b = before & bit, n = now & bit;
+    return b ? (n ? BUTTON_HELD : BUTTON_RELEASED) : (n ? BUTTON_PRESSED : BUTTON_UP);
+}
+
+// Builds this frame's mouse record from what was held before and now.
+static void SampleMouse(long frame) {
+    int32_t x = 0, y = 0, buttons = 0, wheel = 0;
+    if (replaying) {
+        DemoMouseFor(frame);
+        x = demoX, y = demoY, buttons = demoButtons, wheel = demoWheel;
+    } else if (!g_opt.headless) {
+        LiveInput in;
+        W_Sample(&in);
+        x = in.x, y = in.y, buttons = in.buttons, wheel = in.wheel;
+    }
+    if (!g_opt.record.empty()) RecordMouse(frame, x, y, buttons, wheel);
+    mouse.dx = x - mouse.x;
+    mouse.dy = y - mouse.y;
+    mouse.x = x;
+    mouse.y = y;
+    mouse.wheel = wheel;
+    for (int i = 0; i < 3; ++i) {
+        mouse.down[i] = (buttons >> i) & 1;
+        mouse.dbl[i] = 0;
+    }
+    mouse.left = ButtonState(heldBefore, buttons, 1);
+    mouse.right = ButtonState(heldBefore, buttons, 2);
+    mouse.middle = ButtonState(heldBefore, buttons, 4);
+    heldBefore = buttons;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------
+
+static void FinishFrameRecord() {
+    if (g_frame == 0) {
+        runStart = std::chrono::steady_clock::now();
+        TraceSetupLine();
+    } else {
+        if (g_opt.headless) A_HeadlessFrame();
+        TraceFrameLine(g_frame, BatchDropped(1), BatchDropped(2));
+    }
+}
+
+bool PumpMessages(int) {
+    FinishFrameRecord();
+    if (g_opt.frames >= 0 && g_frame >= g_opt.frames) return false;
+    if (endPending) {
+        if (endCallsLeft == 0) return false;
+        --endCallsLeft;
+    }
+    const long next = g_frame + 1;
+    if (!g_opt.headless) {
+        bool closed = false;
+        W_Events(&closed);
+        if (closed) {
+            if (!g_opt.record.empty()) RecordEvent(next, DEMO_CLOSE, 0);
+            CloseRequested();
+        }
+    }
+    if (replaying) DeliverDemoEvents(next);
+    if (!g_opt.headless) W_Pace(frameRate);
+    g_frame = next;
+    SampleMouse(next);
+    return true;
+}
+
+void PresentFrame(int) {
+    if (R_Active() && !g_opt.headless) R_Present();
+}
+
+void ClearScreen(uint32_t argb, float, int) {
+    if (R_Active()) R_Clear(argb);
+}
+
+bool BeginScene() { return true; }
+
+void EndScene() {
+    if (!R_Active()) return;
+    for (const Screenshot &s : g_opt.shots)
+        if (s.frame == g_frame && !R_SavePNG(s.file.c_str()))
+            std::fprintf(stderr, "velmora: cannot write screenshot %s\n", s.file.c_str());
+}
+
+void GetMouseState(MouseData *out) {
+    if (out) *out = mouse;
+}
+
+double RunSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+}

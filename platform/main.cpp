@@ -1,0 +1,152 @@
+// main.cpp -- the process entry: options, the three callbacks, the end.
+#include "demo.h"
+#include "internal.h"
+#include "trace.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0"
+#endif
+
+bool StartReplay(const std::string &file, std::string &err);
+long ReplayLastFrame();
+bool GraphicsStarted();
+uint32_t RunSeed();
+double RunSeconds();
+const std::string &AppName();
+void SpriteShutdown();
+
+static const char USAGE[] =
+    "usage: velmora [options]\n"
+    "  --headless           no window, no audio device; frames run back to back\n"
+    "  --root DIR           folder that stands for the executable's folder\n"
+    "  --seed N             seed the random generator with N\n"
+    "  --frames N           end after frame N\n"
+    "  --replay FILE        take the mouse and keys from a demo file\n"
+    "  --record FILE        write the live input of this run as a demo file\n"
+    "  --trace FILE         write a JSON Lines trace of every frame\n"
+    "  --screenshot N:FILE  after frame N is drawn, write the screen as a PNG\n"
+    "  --audio-out FILE     headless only: write the mixed sound to a WAV file\n"
+    "  --timedemo           headless, replay as fast as possible, print the speed\n"
+    "  --scale N            window of N x 640 by N x 480 (1 to 4)\n"
+    "  --help, --version\n";
+
+[[noreturn]] static void Bad(const std::string &what) {
+    std::fprintf(stderr, "velmora: %s (try --help)\n", what.c_str());
+    std::exit(2);
+}
+
+static long long Number(const char *opt, const char *text, long long lo, long long hi) {
+    char *end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (!*text || *end || errno || v < lo || v > hi)
+        Bad(std::string(opt) + " needs a whole number from " + std::to_string(lo) + " to " +
+            std::to_string(hi) + ", not \"" + text + "\"");
+    return v;
+}
+
+static void ParseOptions(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc) Bad(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (a == "--version") {
+            std::printf("velmora %s\n", VELMORA_VERSION);
+            std::exit(0);
+        } else if (a == "--headless") {
+            g_opt.headless = true;
+        } else if (a == "--root") {
+            g_opt.root = value();
+            struct stat st;
+            if (stat(g_opt.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                Bad("--root: " + g_opt.root + " is not a folder");
+        } else if (a == "--seed") {
+            const char *v = value();
+            g_opt.seed = static_cast<uint32_t>(Number("--seed", v, 0, 4294967295LL));
+            g_opt.hasSeed = true;
+        } else if (a == "--frames") {
+            const char *v = value();
+            g_opt.frames = static_cast<long>(Number("--frames", v, 0, 2000000000LL));
+        } else if (a == "--replay") {
+            g_opt.replay = value();
+        } else if (a == "--record") {
+            g_opt.record = value();
+        } else if (a == "--trace") {
+            g_opt.trace = value();
+        } else if (a == "--audio-out") {
+            g_opt.audioOut = value();
+        } else if (a == "--screenshot") {
+            const std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size())
+                Bad("--screenshot needs N:FILE, not \"" + v + "\"");
+            const long n = static_cast<long>(
+                Number("--screenshot", v.substr(0, colon).c_str(), 1, 2000000000LL));
+            g_opt.shots.push_back({n, v.substr(colon + 1)});
+        } else if (a == "--timedemo") {
+            g_opt.timedemo = true;
+            g_opt.headless = true;
+        } else if (a == "--scale") {
+            const char *v = value();
+            g_opt.scale = static_cast<int>(Number("--scale", v, 1, 4));
+        } else {
+            Bad("unknown option \"" + a + "\"");
+        }
+    }
+    if (!g_opt.audioOut.empty() && !g_opt.headless) Bad("--audio-out works only with --headless");
+    if (g_opt.timedemo && g_opt.replay.empty() && g_opt.frames < 0)
+        Bad("--timedemo needs --replay FILE or --frames N");
+}
+
+int main(int argc, char **argv) {
+    ParseOptions(argc, argv);
+    if (!g_opt.replay.empty()) {
+        std::string err;
+        if (!StartReplay(g_opt.replay, err)) {
+            std::fprintf(stderr, "velmora: %s\n", err.c_str());
+            return 2;
+        }
+        if (g_opt.timedemo && g_opt.frames < 0) g_opt.frames = ReplayLastFrame();
+    }
+    if (!g_opt.trace.empty() && !TraceOpen(g_opt.trace)) {
+        std::fprintf(stderr, "velmora: cannot write trace file %s\n", g_opt.trace.c_str());
+        return 2;
+    }
+
+    InitCallback();
+    if (!g_opt.headless && !W_Lock(AppName().c_str())) {
+        W_ErrorBox(AppName().c_str(), (AppName() + " is already running.").c_str());
+        TraceClose();
+        return 1;
+    }
+    MainCallback();
+    TraceShutdownLine();
+    TraceClose();
+
+    const long frames = g_frame;
+    const double seconds = RunSeconds();
+    if (!g_opt.record.empty() && !WriteRecording(g_opt.record, RunSeed()))
+        std::fprintf(stderr, "velmora: cannot write demo file %s\n", g_opt.record.c_str());
+    if (g_opt.timedemo)
+        std::printf("%ld frames in %.3f s: %.0f fps\n", frames, seconds,
+                    seconds > 0 ? frames / seconds : 0.0);
+
+    A_Shutdown();
+    SpriteShutdown();
+    R_Shutdown();
+    W_Close();
+    ResourceShutdown();
+    return GraphicsStarted() ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+// resource.cpp -- the lookup of pictures and sounds: the folder "data",
+// then the pack "data.bin" (a ZIP archive), then the bare path, all
+// relative to the root folder.
+#include "internal.h"
+
+#include <physfs.h>
+
+#include <string>
+
+static std::string searchDir = "data", packFile = "data.bin";
+static bool mounted;
+static std::string rootDir;
+
+void SetResourcePath(int slot, const char *dir, const char *pack) {
+    if (TraceOn())
+        TraceCall("[\"resource_path\"," + std::to_string(slot) + "," + JsonString(dir) + "," +
+                  JsonString(pack) + "]");
+    if (dir) searchDir = dir;
+    if (pack) packFile = pack;
+}
+
+const std::string &RootDir() {
+    if (rootDir.empty()) {
+        rootDir = g_opt.root.empty() ? ExecutableDir() : g_opt.root;
+        if (rootDir.empty()) rootDir = "./";
+        if (rootDir.back() != '/') rootDir += '/';
+    }
+    return rootDir;
+}
+
+bool ResourceInit() {
+    if (mounted) return true;
+    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
+    const std::string &root = RootDir();
+    // Search order is mount order.  A folder or pack that is missing or does
+    // not mount is simply not searched.
+    PHYSFS_mount((root + searchDir).c_str(), "/", 1);
+    PHYSFS_mount((root + packFile).c_str(), "/", 1);
+    PHYSFS_mount(root.c_str(), "/", 1);
+    mounted = true;
+    return true;
+}
+
+void ResourceShutdown() {
+    if (PHYSFS_isInit()) PHYSFS_deinit();
+    mounted = false;
+}
+
+bool ReadResource(const char *gamePath, std::vector<uint8_t> &out) {
+    out.clear();
+    if (!gamePath || !*gamePath) return false;
+    if (!ResourceInit()) return false;
+    std::string path = gamePath;
+    for (char &c : path)
+        if (c == '\\') c = '/';
+    // PhysFS refuses "..", absolute paths and other unsafe names itself.
+    PHYSFS_File *f = PHYSFS_openRead(path.c_str());
+    if (!f) return false;
+    const PHYSFS_sint64 len = PHYSFS_fileLength(f);
+    bool ok = false;
+    if (len >= 0 && len < (1 << 28)) {
+        out.resize(static_cast<size_t>(len));
+        ok = len == 0 || PHYSFS_readBytes(f, out.data(), static_cast<PHYSFS_uint64>(len)) == len;
+    }
+    PHYSFS_close(f);
+    if (!ok) out.clear();
+    return ok;
+}

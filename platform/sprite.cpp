@@ -1,0 +1,253 @@
+// sprite.cpp -- textures shared by path, batches of quads, the immediate
+// quad, and the corner formulas of the turned quads.
+#include "internal.h"
+#include "testing.h"
+#include "trace.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+struct TextureObject : CTexture, TextureData {};
+
+struct BatchObject : CSprite2D {
+    int number = 0;
+    int capacity = 0;         // quads
+    TextureObject *texture = nullptr;
+    std::vector<Quad> quads;
+    int dropped = 0;
+};
+
+static std::map<std::string, TextureObject *> textures;
+static std::vector<std::unique_ptr<BatchObject>> batches;
+static int alphaTest = 0, blendMode = 0;
+
+// ---------------------------------------------------------------------------
+// Textures
+// ---------------------------------------------------------------------------
+
+static bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return false;
+    SDL_Surface *img = IMG_LoadTyped_RW(rw, 1, "PNG");
+    if (!img) return false;
+    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(img);
+    if (!rgba) return false;
+    tex.width = rgba->w;
+    tex.height = rgba->h;
+    tex.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&tex.rgba[static_cast<size_t>(y) * rgba->w * 4],
+                    static_cast<uint8_t *>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return tex.width > 0 && tex.height > 0;
+}
+
+CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t, bool) {
+    std::string key = path ? path : "";
+    TextureObject *tex = nullptr;
+    auto it = textures.find(key);
+    if (it != textures.end()) {
+        tex = it->second;
+        tex->refs++;
+    } else {
+        std::vector<uint8_t> bytes;
+        auto *t = new TextureObject;
+        t->path = key;
+        if (path && ReadResource(path, bytes) && DecodePng(bytes, *t)) {
+            t->refs = 1;
+            if (R_Active()) R_UploadTexture(t);
+            textures[key] = t;
+            tex = t;
+        } else {
+            delete t;
+        }
+    }
+    if (TraceOn())
+        TraceCall("[\"tex_load\"," + JsonString(path) + "," + std::to_string(format) + "," +
+                  (tex ? "true" : "false") + "]");
+    return tex;
+}
+
+void ReleaseTexture(CTexture *ct) {
+    auto *tex = static_cast<TextureObject *>(ct);
+    if (TraceOn()) TraceCall("[\"tex_release\"," + JsonString(tex ? tex->path.c_str() : nullptr) + "]");
+    if (!tex) return;
+    if (--tex->refs > 0) return;
+    for (auto &b : batches)
+        if (b->texture == tex) b->texture = nullptr;
+    textures.erase(tex->path);
+    if (tex->glId) R_DeleteTexture(tex);
+    delete tex;
+}
+
+// Uploads every texture loaded before the renderer started.
+void UploadAllTextures() {
+    for (auto &kv : textures)
+        if (!kv.second->glId) R_UploadTexture(kv.second);
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+// ---------------------------------------------------------------------------
+
+CSprite2D *CSprite2D::Create(int vertexCapacity, int, int) {
+    auto b = std::make_unique<BatchObject>();
+    b->number = static_cast<int>(batches.size()) + 1;
+    b->capacity = vertexCapacity / 6;
+    b->quads.reserve(b->capacity);
+    if (TraceOn()) TraceCall("[\"batch_create\"," + std::to_string(vertexCapacity) + "]");
+    batches.push_back(std::move(b));
+    return batches.back().get();
+}
+
+void SetBatchTexture(CSprite2D *cb, int stage, CTexture *ct) {
+    auto *b = static_cast<BatchObject *>(cb);
+    auto *tex = static_cast<TextureObject *>(ct);
+    if (TraceOn())
+        TraceCall("[\"batch_tex\"," + std::to_string(b ? b->number : 0) + "," +
+                  JsonString(tex ? tex->path.c_str() : nullptr) + "]");
+    if (b && stage == 0) b->texture = tex;
+}
+
+void ResetBatch(CSprite2D *cb) {
+    auto *b = static_cast<BatchObject *>(cb);
+    if (!b) return;
+    b->quads.clear();
+    b->dropped = 0;
+}
+
+void UploadBatch(CSprite2D *) {}
+
+void DrawBatch(CSprite2D *cb) {
+    auto *b = static_cast<BatchObject *>(cb);
+    if (!b) return;
+    if (QuadRecordingOn()) TraceBatchDrawn(b->number, b->texture ? b->texture->path.c_str() : nullptr);
+    if (R_Active() && !b->quads.empty())
+        R_DrawQuads(b->texture, b->quads.data(), static_cast<int>(b->quads.size()));
+}
+
+int BatchDropped(int number) {
+    if (number < 1 || number > static_cast<int>(batches.size())) return 0;
+    return batches[number - 1]->dropped;
+}
+
+// ---------------------------------------------------------------------------
+// Quads
+// ---------------------------------------------------------------------------
+
+static constexpr double TURN = 6.283185307179586 / 65536.0;
+
+static void PlainCorners(Quad &q, const QuadRect *d, const QuadRect *s, uint32_t argb) {
+    const float xs[4] = {d->x, d->x + d->w, d->x, d->x + d->w};
+    const float ys[4] = {d->y, d->y, d->y + d->h, d->y + d->h};
+    const float us[4] = {s->x, s->x + s->w, s->x, s->x + s->w};
+    const float vs[4] = {s->y, s->y, s->y + s->h, s->y + s->h};
+    for (int i = 0; i < 4; ++i) q.v[i] = {xs[i], ys[i], us[i], vs[i], argb};
+}
+
+// Turns the corners about the centre of the destination: first about the x
+// axis, then the y axis, then the screen's z axis; no perspective.
+static void TurnCorners(Quad &q, const QuadRect *d, int ax, int ay, int az) {
+    const double cx = d->x + d->w * 0.5, cy = d->y + d->h * 0.5;
+    const double a = (ax & 0xFFFF) * TURN, b = (ay & 0xFFFF) * TURN, c = (az & 0xFFFF) * TURN;
+    for (Vertex &v : q.v) {
+        double x = v.x - cx, y = v.y - cy, z = 0.0;
+        if (ax & 0xFFFF) {
+            const double y2 = y * std::cos(a) - z * std::sin(a);
+            z = y * std::sin(a) + z * std::cos(a);
+            y = y2;
+        }
+        if (ay & 0xFFFF) {
+            const double x2 = x * std::cos(b) + z * std::sin(b);
+            z = -x * std::sin(b) + z * std::cos(b);
+            x = x2;
+        }
+        if (az & 0xFFFF) {
+            const double x2 = x * std::cos(c) - y * std::sin(c);
+            y = y * std::cos(c) + x * std::sin(c);
+            x = x2;
+        }
+        v.x = static_cast<float>(cx + x);
+        v.y = static_cast<float>(cy + y);
+    }
+}
+
+static void Submit(BatchObject *b, const QuadRect *d, const QuadRect *s, uint32_t argb, int kind,
+                   int a0, int a1, int a2) {
+    if (!b || !d || !s) return;
+    if (static_cast<int>(b->quads.size()) >= b->capacity) {
+        b->dropped++;
+        return;
+    }
+    Quad q;
+    PlainCorners(q, d, s, argb);
+    if (kind == 1) TurnCorners(q, d, 0, 0, a0);
+    if (kind == 3) TurnCorners(q, d, a0, a1, a2);
+    b->quads.push_back(q);
+    if (QuadRecordingOn()) {
+        QuadRecord r{b->number, b->texture ? b->texture->path : std::string(), *d, *s, argb, kind,
+                     {a0, a1, a2}};
+        TraceQuad(r);
+    }
+}
+
+void AddQuad(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb, int) {
+    Submit(static_cast<BatchObject *>(b), d, s, argb, 0, 0, 0, 0);
+}
+
+void AddQuadRotated(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb,
+                    int angle, int) {
+    Submit(static_cast<BatchObject *>(b), d, s, argb, 1, angle, 0, 0);
+}
+
+void AddQuadRotated3(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb,
+                     int ax, int ay, int az, int) {
+    Submit(static_cast<BatchObject *>(b), d, s, argb, 3, ax, ay, az);
+}
+
+void DrawQuadNow(CTexture *ct, const QuadRect *d, const QuadRect *s, uint32_t argb) {
+    auto *tex = static_cast<TextureObject *>(ct);
+    if (!d || !s) return;
+    if (QuadRecordingOn()) {
+        QuadRecord r{0, tex ? tex->path : std::string("\x01null"), *d, *s, argb, 0, {0, 0, 0}};
+        TraceQuad(r);
+    }
+    if (R_Active()) {
+        Quad q;
+        PlainCorners(q, d, s, argb);
+        R_DrawQuads(tex, &q, 1);
+    }
+}
+
+void SetAlphaTest(int on) {
+    alphaTest = on;
+    if (TraceOn()) TraceCall("[\"alpha_test\"," + std::to_string(on) + "]");
+    if (R_Active()) R_SetState(alphaTest, blendMode);
+}
+
+void SetBlendMode(int mode) {
+    blendMode = mode;
+    if (TraceOn()) TraceCall("[\"blend_mode\"," + std::to_string(mode) + "]");
+    if (R_Active()) R_SetState(alphaTest, blendMode);
+}
+
+void ApplyRenderState() { R_SetState(alphaTest, blendMode); }
+
+// Frees what the game left loaded, at the very end.
+void SpriteShutdown() {
+    for (auto &kv : textures) {
+        if (kv.second->glId && R_Active()) R_DeleteTexture(kv.second);
+        delete kv.second;
+    }
+    textures.clear();
+    batches.clear();
+}
