@@ -1,0 +1,66 @@
+// title.cpp -- the title screen and its three-item menu.
+#include "app/shell.h"
+#include "app/sound.h"
+
+static void SheetQuad(uint32_t colour) {
+    AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
+}
+
+// The hot zones are narrower than the item pictures: the top 8 and bottom
+// 4 rows do not react, and each zone reaches one pixel right of its picture.
+static bool InMenuItem(int i) {
+    const int x = MouseState.x, y = MouseState.y;
+    return x > 256 && x < 384 && y > 264 + 64 * i && y < 312 + 64 * i;
+}
+
+// ---------------------------------------------------------------------------
+// Entered at timer 0 (start, after a match): 4 black frames, 32 of the
+// title fading in, 16 of the menu fading in, live from timer 52 on.
+// Entered at 52 from the options: live at once.
+// ---------------------------------------------------------------------------
+
+void TitleStep() {
+    const int t = SceneTimer;
+
+    if (t == 0) {
+        // Gives back the title sheet loaded at set-up; the card sheet of a
+        // match stays loaded for the next one.
+        SheetTexture = CTexture::CreateFromFile("cgrp\\title.png", 14, 0, false);
+        SetBatchTexture(TableSprite, 0, SheetTexture);
+        // The title music starts whatever the volume, silent at 0.
+        LoadMusic("csnd\\title.mid");
+        StartMusic();
+        SetMusicPercent(static_cast<float>(BgmVolume));
+    } else if (t >= 4 && t <= 35) {
+        SetRects(0, 0, 640, 480, 0, 0, 640, 480);
+        SheetQuad(Alpha(8 * (t - 4)));
+    } else if (t >= 36) {
+        SetRects(0, 0, 640, 480, 0, 0, 640, 480);
+        SheetQuad(OPAQUE);
+        for (int i = 0; i < 3; ++i) {
+            int alpha;
+            if (t <= 51) alpha = 10 * (t - 36);
+            else alpha = InMenuItem(i) ? 255 : 160;
+            SetRects(257, 257 + 64 * i, 126, 59, 128 * i + 1, 481, 126, 59);
+            SheetQuad(Alpha(alpha));
+        }
+    }
+
+    // Clicks count only once the menu is live.
+    if (t < 52) {
+        SceneTimer = static_cast<int8_t>(t + 1);
+        return;
+    }
+
+    static const int8_t chosen[3] = {SceneStartMatch, SceneOptions, SceneQuit};
+    for (int i = 0; i < 3; ++i) {
+        if (!InMenuItem(i)) continue;
+        HoverItem = static_cast<int8_t>(i + 1);
+        if (MouseState.left == BUTTON_PRESSED) {
+            PlayCue(1);
+            SceneTimer = 0;
+            Scene = chosen[i];
+        }
+    }
+    PlayHoverCue(HOVER_CURSOR);
+}
