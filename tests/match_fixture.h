@@ -1,0 +1,74 @@
+// match_fixture.h -- a match on the table without the scenes: the two
+// batches, sound on, and the effects played frame by frame.
+#pragma once
+
+#include "app/shell.h"
+#include "app/sound.h"
+#include "match/match_state.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class MatchTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static CSprite2D *table = CSprite2D::Create(390, 1, 0);
+        static CSprite2D *combo = CSprite2D::Create(36, 1, 0);
+        TableSprite = table;
+        ComboSprite = combo;
+        MatchReset();
+        BuildDeck();
+        Scene = SceneMatch;
+        SeVolume = 100;
+        BgmVolume = 0;
+        LastCue = 0;
+        MouseState = MouseData{};
+        PrevWheel = 0;
+        TestClearCalls();
+        TestClearQuads();
+    }
+
+    // One frame of the match; returns the effect files played in it.
+    std::vector<std::string> Frame() {
+        TestClearCalls();
+        TestClearQuads();
+        ResetBatch(TableSprite);
+        ResetBatch(ComboSprite);
+        MatchStep();
+        std::vector<std::string> played;
+        for (const std::string &c : TestCalls()) {
+            if (c.rfind("[\"se_load\",", 0) == 0) {
+                const size_t a = c.find('"', 11) + 1, b = c.find('"', a);
+                loaded = c.substr(a, b - a);
+            } else if (c.rfind("[\"se_play\",", 0) == 0) {
+                played.push_back(loaded);
+            }
+        }
+        return played;
+    }
+
+    // Sets the mouse for the next frame from what is held now and before.
+    void Mouse(int x, int y, int buttons, int wheel = 0) {
+        auto state = [&](int bit) {
+            const bool b = held & bit, n = buttons & bit;
+            return b ? (n ? BUTTON_HELD : BUTTON_RELEASED) : (n ? BUTTON_PRESSED : BUTTON_UP);
+        };
+        PrevWheel = MouseState.wheel;
+        MouseState.x = x;
+        MouseState.y = y;
+        MouseState.wheel = wheel;
+        MouseState.left = state(1);
+        MouseState.right = state(2);
+        MouseState.middle = state(4);
+        held = buttons;
+    }
+
+    std::string loaded;
+    int held = 0;
+};
+
+// "csnd\\t_down.wav" as the trace writes it, from a plain name.
+inline std::string Sound(const char *name) { return std::string("csnd\\\\") + name + ".wav"; }
