@@ -1,36 +1,231 @@
-// table.cpp -- the drawing pass of the match (placeholder steps; the table,
-// effects and menu are drawn by the files of this folder).
+// table.cpp -- the drawing pass of the match and the cards themselves: the
+// back panel, both hands (dealt cards fading in, chosen cards travelling to
+// the rows at the commit), the selection markers with their swing, the set
+// button, and the two rows with their turn-over animations.
+//
+// Everything is keyed on MatchPhase, SceneTimer, TurnMode, Hands, Rows,
+// Counts and Deck; the marker swing is the only state kept between frames.
+#include "match/draw/quads.h"
 #include "match/match_state.h"
 
 #include "app/shell.h"
 
+// A quarter turn; the turn-overs advance by an eighth of that per frame.
+constexpr int TURN_STEP = 2048;
+constexpr int HALF_TURN = 32768;
+
+// ---------------------------------------------------------------------------
+// Card sheet and table layout
+// ---------------------------------------------------------------------------
+
+static void CardBackSource() { SourceRect = {464.0f, 448.0f, 48.0f, 64.0f}; }
+
+// Faces lie in code order, ten to a sheet row; both jokers share a picture.
+static void CardSource(int c) {
+    if (c > CARD_LAST_PLAIN) {
+        SourceRect = {416.0f, 448.0f, 48.0f, 64.0f};
+    } else if (c >= 1) {
+        SourceRect = {static_cast<float>((c - 1) % 10 * 48),
+                      static_cast<float>((c - 1) / 10 * 64), 48.0f, 64.0f};
+    } else {
+        CardBackSource();
+    }
+}
+
+static void CardDest(int x, int y) {
+    DestRect = {static_cast<float>(x), static_cast<float>(y), 48.0f, 64.0f};
+}
+
+// The computer's hand runs right to left, its slot 0 rightmost.
+static int HandX(int s, int k) { return s == 0 ? 104 + 64 * k : 488 - 64 * k; }
+static int HandY(int s) { return s == 0 ? 384 : 32; }
+static int RowX(int j) { return 136 + 80 * j; }
+static int RowY(int s) { return 288 - 160 * s; }
+
+// ---------------------------------------------------------------------------
+// The pass
+// ---------------------------------------------------------------------------
+
+// The table background, drawn at once under both batches.
 void DrawBackPanel() {
     SetRects(0, 0, 640, 480, 0, 0, 640, 480);
     DrawQuadNow(BackTexture, &DestRect, &SourceRect, OPAQUE);
 }
 
+// The order of the steps is the order of the quads, and so of what covers
+// what and of what is dropped first when a batch is full.  The sweep, the
+// removal of beaten cards and the end of the return to the title run inside
+// steps 5, 6 and 8, after the rows of the frame are drawn.
 void DrawTable() {
-    DrawResultsPlates();
-    DrawHands();
-    if (MatchPhase == 1) DrawMarkers();
-    if (MatchPhase >= 2 && MatchPhase <= 5) DrawRows();
-    if (MatchPhase == 3) DrawComboBanners();
-    if (MatchPhase == 4) DrawBattleBurst();
-    if (MatchPhase == 5) DrawRoundResult();
-    if (TurnMode > 0) DrawCommandMenu();
+    DrawResultsPlates();                        // 1
+    DrawHands();                                // 2
+    if (MatchPhase == 1) DrawMarkers();         // 3
+    if (MatchPhase >= 2 && MatchPhase <= 5)
+        DrawRows();                             // 4
+    if (MatchPhase == 3) DrawComboBanners();    // 5
+    if (MatchPhase == 4) DrawBattleBurst();     // 6
+    if (MatchPhase == 5) DrawRoundResult();     // 7
+    if (TurnMode > 0) DrawCommandMenu();        // 8
 }
 
-void DrawResultsPlates() {}
-void DrawHands() {}
-void DrawMarkers() {}
-void DrawRows() {}
-void DrawComboBanners() {
-    ComboSweep(0);
-    ComboSweep(1);
+// ---------------------------------------------------------------------------
+// Step 2: hands
+// ---------------------------------------------------------------------------
+
+// The first row slot that names hand slot k, or -1.
+static int RowSlotOf(int s, int k) {
+    for (int j = 0; j < ROW_SIZE; ++j)
+        if (Rows[s][j] == k + 1) return j;
+    return -1;
 }
-void DrawBattleBurst() { RemoveBeatenCards(); }
-void DrawRoundResult() {}
-void DrawCommandMenu() {
-    if (SceneTimer == 81) MatchReset();
+
+// A chosen card on its way from hand slot k to row slot j while the timer
+// runs from 96 down: the last sixteenth of the way is covered by the frame
+// that turns the row into cards.  It turns half over and shows its back
+// from the quarter turn on.
+static void DrawTravellingCard(int s, int k, int j, int t) {
+    const int d = t - 80;
+    const int rx = RowX(j), ry = RowY(s);
+    const int x = rx + (HandX(s, k) - rx) * d / 16;
+    const int y = ry + (HandY(s) - ry) * d / 16;
+    CardDest(x, y);
+    if (t >= 89) CardSource(Hands[s][k]);
+    else CardBackSource();
+    PutQuadFlipped(TableSprite, OPAQUE, (96 - t) * TURN_STEP);
 }
-void DrawNumber(int16_t, int, int, int) {}
+
+static uint32_t HandCardColour(int s, int k, int t) {
+    // The card of the current deal step fades in where it lies.
+    if (MatchPhase == 0 && t > 0 && Counts[s] == k) return Alpha(-16 * t);
+    // A spent deck: the hands are emptied at the end of the round.
+    if (MatchPhase == 5 && Deck[0] == CARD_NONE && t > 0 && t <= 16) return Alpha(16 * t - 1);
+    return OPAQUE;
+}
+
+void DrawHands() {
+    const int t = SceneTimer;
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < HAND_SIZE; ++k) {
+            const int c = Hands[s][k];
+            if (c <= 0) continue;
+            if (t > 80 && MatchPhase == 1) {
+                const int j = RowSlotOf(s, k);
+                if (j >= 0) {
+                    DrawTravellingCard(s, k, j, t);
+                    continue;
+                }
+            }
+            CardDest(HandX(s, k), HandY(s));
+            CardSource(c);
+            PutQuad(TableSprite, t > 80 ? OPAQUE : HandCardColour(s, k, t));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Step 3: marker swing, selection markers, set button
+// ---------------------------------------------------------------------------
+
+// A triangle wave of increments: SwingAngle rocks with a period of 64
+// updates, -120 -> 0 -> 136 -> 16 -> -120 at every sixteenth.
+static void UpdateSwing() {
+    const int q = SwingTimer / 16;
+    int step;
+    if (q == 0) step = SwingTimer;
+    else if (q == 3) step = SwingTimer - 64;
+    else step = 32 - SwingTimer;
+    SwingAngle = static_cast<int16_t>(SwingAngle + step);
+    SwingTimer = static_cast<int8_t>(SwingTimer + 1);
+    if (SwingTimer == 64) SwingTimer = 0;
+}
+
+static uint32_t MarkerColour(int j, int t) {
+    if (t > 80) return Alpha(16 * t - 1);                       // commit
+    if (t >= 64 || TurnMode != TURN_CHOOSE) return OPAQUE;      // pause, menu
+    if (t >= 49) return Alpha(16 * t - 1 - 768);                // take-back
+    if (t >= 1 && (t - 1) / 8 == j) return Alpha(32 * (8 * j + 8 - t));   // just laid
+    return OPAQUE;
+}
+
+// Drawn only for a full row.  It is absent while the fifth card's marker
+// fades in, then fades in itself during the pause that follows.
+static void DrawSetButton(int t) {
+    uint32_t colour;
+    if (TurnMode > 0 || t == 0) {
+        colour = OPAQUE;
+    } else {
+        switch ((t - 1) / 16) {
+        case 3: colour = Alpha(16 * t - 1 - 768); break;     // take-back
+        case 4: colour = Alpha(-16 * t); break;              // after the fifth card
+        case 5: colour = Alpha(16 * t - 1 - 1280); break;    // commit
+        default: return;
+        }
+    }
+    SetRects(280, 200, 80, 80, 432, 368, 80, 80);
+    PutQuad(TableSprite, colour);
+}
+
+void DrawMarkers() {
+    const int t = SceneTimer;
+    if (Rows[0][0] > 0) UpdateSwing();
+    for (int j = 0; j < ROW_SIZE; ++j) {
+        const int h = Rows[0][j];
+        if (h <= 0) continue;
+        SetRects(48 + 64 * h, 360, 32, 64, 32 * j + 1, 447, 32, 64);
+        PutQuadTurned(TableSprite, MarkerColour(j, t), 40 * SwingAngle);
+    }
+    if (Rows[0][4] > 0) DrawSetButton(t);
+}
+
+// ---------------------------------------------------------------------------
+// Step 4: rows
+// ---------------------------------------------------------------------------
+
+static bool RowFaceUp(int s, int j, int t) {
+    if (MatchPhase == 2) return t > 8 * j + 8;
+    return Rows[s][j] > 0;
+}
+
+void DrawRows() {
+    const int t = SceneTimer;
+    for (int s = 0; s < 2; ++s) {
+        for (int j = 0; j < ROW_SIZE; ++j) {
+            CardDest(RowX(j), RowY(s));
+            if (RowFaceUp(s, j, t)) CardSource(Rows[s][j]);
+            else CardBackSource();
+
+            switch (MatchPhase) {
+            case 2:
+                // Column j turns over in the 16 frames after 8j, both rows
+                // together.
+                if (t > 8 * j && t <= 8 * j + 16)
+                    PutQuadFlipped(TableSprite, OPAQUE, (8 * j + 16 - t) * TURN_STEP);
+                else
+                    PutQuad(TableSprite, OPAQUE);
+                break;
+            case 3:
+                // The row of the lower combo turns face down; it is swept at
+                // t 8, after this frame's drawing.
+                if (t < 16 && Counts[s] < Counts[1 - s])
+                    PutQuadFlipped(TableSprite, OPAQUE, (16 - t) * TURN_STEP);
+                else
+                    PutQuad(TableSprite, OPAQUE);
+                break;
+            case 4: {
+                // The card that lost or tied column j turns over during the
+                // first 16 frames of its battle.  Between battles r < 0.
+                const int col = (t - 1) / 24, r = (t - 1) % 24;
+                if (col == j && r >= 8 && Counts[1 - s] > 0)
+                    PutQuadFlipped(TableSprite, OPAQUE, (7 - r) * TURN_STEP + HALF_TURN);
+                else
+                    PutQuad(TableSprite, OPAQUE);
+                break;
+            }
+            default:
+                // Phase 5: the rows fade out and are gone from t 32.
+                if (t > 32) PutQuad(TableSprite, Alpha(8 * t - 1));
+                break;
+            }
+        }
+    }
+}
