@@ -141,3 +141,11 @@ void A_HeadlessFrame();
 // ---------------------------------------------------------------------------
 
 std::string ExecutableDir();
+
+// ---------------------------------------------------------------------------
+// Window handle for the renderer (window.cpp).
+// ---------------------------------------------------------------------------
+
+struct SDL_Window;
+// The window or offscreen surface opened by W_Open; null before it.
+SDL_Window *W_Handle();

@@ -1,0 +1,98 @@
+// files.cpp -- the executable's folder and the single-instance lock.
+#include "internal.h"
+
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <climits>
+#include <cerrno>
+#endif
+
+// ---------------------------------------------------------------------------
+// The folder the program was started from, with a trailing slash.  Falls
+// back to the working folder ("./") when the system cannot tell.
+// ---------------------------------------------------------------------------
+
+std::string ExecutableDir() {
+    std::string path;
+#ifdef _WIN32
+    char buf[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) path.assign(buf, n);
+    const size_t cut = path.find_last_of("\\/");
+#else
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) path.assign(buf, static_cast<size_t>(n));
+    const size_t cut = path.find_last_of('/');
+#endif
+    if (cut == std::string::npos) return "./";
+    return path.substr(0, cut + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Single-instance lock, keyed on the application name.  The lock is an
+// flock on a file in the user's runtime folder (or /tmp), held for the life
+// of the process; the system drops it when the process ends, however it
+// ends, so a crashed copy never leaves the game locked out.
+// ---------------------------------------------------------------------------
+
+#ifdef _WIN32
+
+bool W_Lock(const char *name) {
+    std::string key = std::string("Local\\") + (name ? name : "app") + ".instance";
+    HANDLE h = CreateMutexA(nullptr, FALSE, key.c_str());
+    if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h);
+        return false;
+    }
+    return true;   // the handle stays open until the process ends
+}
+
+#else
+
+// The file name: the application name with anything but letters, digits,
+// '-' and '_' turned into '_', so a name never reaches outside the folder.
+static std::string LockPath(const char *name) {
+    std::string dir;
+    if (const char *run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        dir = run;
+    } else {
+        // Shared /tmp: keep one lock per user.
+        dir = "/tmp";
+    }
+    std::string base = name && *name ? name : "app";
+    for (char &c : base) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    std::string file = dir + "/" + base;
+    if (dir == "/tmp") file += "-" + std::to_string(static_cast<long>(getuid()));
+    return file + ".lock";
+}
+
+bool W_Lock(const char *name) {
+    static int held = -1;
+    if (held >= 0) return true;
+    const std::string path = LockPath(name);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A lock file we cannot even create says nothing about other copies:
+    // run without the lock rather than refuse to start.
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        close(fd);
+        return !busy;
+    }
+    held = fd;   // kept open, so locked, until the process ends
+    return true;
+}
+
+#endif
