@@ -1,0 +1,144 @@
+// test_scenes_support.h -- what the scene tests share: a fixture that puts
+// the front end in a known state, one-frame steps, and readers for the quads
+// and calls of a frame.
+#pragma once
+
+#include "app/shell.h"
+#include "app/sound.h"
+#include "match/match_state.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace scenes_test {
+
+// A call of the trace, split into its name and its arguments as text
+// (strings keep their quotes).
+struct Call {
+    std::string name;
+    std::vector<std::string> args;
+    double Num(size_t i) const { return std::strtod(args.at(i).c_str(), nullptr); }
+};
+
+inline Call ParseCall(const std::string &json) {
+    Call c;
+    std::string body = json.substr(1, json.size() - 2);
+    std::vector<std::string> parts;
+    std::string cur;
+    bool inString = false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char ch = body[i];
+        if (inString && ch == '\\' && i + 1 < body.size()) {
+            cur += ch;
+            cur += body[++i];
+            continue;
+        }
+        if (ch == '"') inString = !inString;
+        if (ch == ',' && !inString) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    parts.push_back(cur);
+    c.name = parts[0].substr(1, parts[0].size() - 2);
+    c.args.assign(parts.begin() + 1, parts.end());
+    return c;
+}
+
+inline std::vector<Call> Calls() {
+    std::vector<Call> out;
+    for (const std::string &s : TestCalls()) out.push_back(ParseCall(s));
+    return out;
+}
+
+inline std::vector<Call> CallsNamed(const std::string &name) {
+    std::vector<Call> out;
+    for (const Call &c : Calls())
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
+inline bool Same(const QuadRect &r, float x, float y, float w, float h) {
+    return r.x == x && r.y == y && r.w == w && r.h == h;
+}
+
+inline uint32_t AlphaOf(const QuadRecord &q) { return q.argb >> 24; }
+
+class SceneTest : public ::testing::Test {
+protected:
+    static int tableBatch;   // batch number of TableSprite as the platform counts it
+
+    void SetUp() override {
+        if (!TableSprite) {
+            TableSprite = CSprite2D::Create(390, 1, 0);
+            ComboSprite = CSprite2D::Create(36, 1, 0);
+        }
+        if (tableBatch == 0) {
+            // Learn TableSprite's number from one probe quad.
+            TestClearQuads();
+            SetRects(0, 0, 1, 1, 0, 0, 1, 1);
+            ResetBatch(TableSprite);
+            AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, OPAQUE, 1);
+            tableBatch = TestQuads().at(0).batch;
+        }
+        Scene = SceneTitle;
+        SceneTimer = 0;
+        BgmVolume = 100;
+        SeVolume = 100;
+        SliderGrab[0] = SliderGrab[1] = 0;
+        HoverItem = PrevHoverItem = 0;
+        LastCue = 0;
+        MouseState = MouseData{};
+        MatchReset();
+        Scene = SceneTitle;
+        SceneTimer = 0;
+        TestClearQuads();
+        TestClearCalls();
+    }
+
+    // One frame of the scene controller; the quads and calls of the frame
+    // before are dropped first.  The batches are reset as the frame loop
+    // does, so capacity never runs out.
+    void Step() {
+        TestClearQuads();
+        TestClearCalls();
+        ResetBatch(TableSprite);
+        ResetBatch(ComboSprite);
+        SceneStep();
+    }
+
+    // Frames without keeping what they drew or called.
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) Step();
+    }
+
+    // The pointer at (x, y) with the left button in the given state.
+    static void Mouse(int x, int y, int left = BUTTON_UP) {
+        MouseState = MouseData{};
+        MouseState.x = x;
+        MouseState.y = y;
+        MouseState.left = left;
+        MouseState.down[0] = (left == BUTTON_PRESSED || left == BUTTON_HELD) ? 1 : 0;
+    }
+
+    // Every quad of the frame went to TableSprite at full depth (checked
+    // for all but the immediate back panel).
+    static void ExpectTableQuads(const std::vector<QuadRecord> &qs) {
+        for (const QuadRecord &q : qs) {
+            if (q.batch == 0) continue;
+            EXPECT_EQ(q.batch, tableBatch);
+            EXPECT_EQ(q.kind, 0);
+            EXPECT_EQ(q.argb & 0x00FFFFFFu, 0x00FFFFFFu);
+        }
+    }
+};
+
+inline int SceneTest::tableBatch = 0;
+
+}  // namespace scenes_test
