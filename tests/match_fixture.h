@@ -21,6 +21,8 @@ protected:
         ComboSprite = combo;
         MatchReset();
         BuildDeck();
+        for (int16_t &r : ComboRecord) r = 0;
+        for (int16_t &r : TotalResults) r = 0;
         Scene = SceneMatch;
         SeVolume = 100;
         BgmVolume = 0;
@@ -44,7 +46,12 @@ protected:
                 const size_t a = c.find('"', 11) + 1, b = c.find('"', a);
                 loaded = c.substr(a, b - a);
             } else if (c.rfind("[\"se_play\",", 0) == 0) {
-                played.push_back(loaded);
+                // Hover sounds are kept apart from the cues.
+                if (loaded.find("cursor.wav") != std::string::npos ||
+                    loaded.find("card.wav") != std::string::npos)
+                    hovers.push_back(loaded);
+                else
+                    played.push_back(loaded);
             }
         }
         return played;
@@ -67,6 +74,7 @@ protected:
     }
 
     std::string loaded;
+    std::vector<std::string> hovers;   // hover sounds played, all frames
     int held = 0;
 };
 

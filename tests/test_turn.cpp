@@ -54,7 +54,7 @@ TEST_F(Turn, HandCardEdges) {
     struct Case { int x, y, slot; };   // slot -1: nothing chosen
     const Case cases[] = {
         {104, 384, 0}, {151, 447, 0}, {152, 400, -1}, {160, 400, -1}, {104, 448, -1},
-        {104, 383, -1}, {168, 400, 1}, {551, 400, 6}, {552, 400, -1}, {103, 400, -1},
+        {104, 383, -1}, {168, 400, 1}, {535, 400, 6}, {536, 400, -1}, {103, 400, -1},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -169,7 +169,7 @@ TEST_F(Turn, MenuOpensAndCloses) {
     Click(10, 10, 2);
     EXPECT_EQ(TurnMode, 1);
     Countdown();
-    EXPECT_EQ(Click(400, 400), std::vector<std::string>{Sound("decide")});
+    EXPECT_EQ(Click(420, 400), std::vector<std::string>{Sound("decide")});
     EXPECT_EQ(SceneTimer, 32);
     EXPECT_EQ(Countdown(), 16);
     EXPECT_EQ(TurnMode, 0);
