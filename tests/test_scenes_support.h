@@ -75,10 +75,11 @@ protected:
     static int tableBatch;   // batch number of TableSprite as the platform counts it
 
     void SetUp() override {
-        if (!TableSprite) {
-            TableSprite = CSprite2D::Create(390, 1, 0);
-            ComboSprite = CSprite2D::Create(36, 1, 0);
-        }
+        // Batches of our own: other tests' fixtures make theirs.
+        static CSprite2D *table = CSprite2D::Create(390, 1, 0);
+        static CSprite2D *combo = CSprite2D::Create(36, 1, 0);
+        TableSprite = table;
+        ComboSprite = combo;
         if (tableBatch == 0) {
             // Learn TableSprite's number from one probe quad.
             TestClearQuads();
