@@ -1,0 +1,116 @@
+// The one-effect-at-a-time rules of the cues and hover sounds, read off the
+// calls the platform saw.
+#include "app/sound.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Calls of one step, by name only, loads with their file.
+std::vector<std::string> Calls() {
+    std::vector<std::string> v;
+    for (const std::string &c : TestCalls()) {
+        const size_t end = c.find('"', 2);
+        std::string name = c.substr(2, end - 2);
+        if (name == "se_load") {
+            const size_t a = c.find("csnd"), b = c.find('"', a);
+            name += " " + c.substr(a + 6, b - a - 6);   // after csnd and the escaped backslash
+        }
+        v.push_back(name);
+    }
+    TestClearCalls();
+    return v;
+}
+
+class Cues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LunaSound::Release(SoundHandle);
+        SoundHandle = -1;
+        LastCue = 0;
+        HoverItem = PrevHoverItem = 0;
+        SeVolume = 100;
+        TestClearCalls();
+    }
+};
+
+using Seq = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Cues, RepeatedCueReplaysWithoutLoading) {
+    PlayCue(5);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load select.wav", "se_volume", "se_play"}));
+    PlayCue(5);
+    EXPECT_EQ(Calls(), (Seq{"se_play"}));
+    EXPECT_EQ(LastCue, 5);
+}
+
+TEST_F(Cues, SharedFileStillReloadsForAnotherCue) {
+    PlayCue(1);
+    Calls();
+    PlayCue(4);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load decide.wav", "se_volume", "se_play"}));
+    PlayCue(1);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load decide.wav", "se_volume", "se_play"}));
+}
+
+TEST_F(Cues, HoverSoundLoadsAfreshAndForcesTheNextCueToReload) {
+    PlayCue(5);
+    HoverItem = 3;
+    Calls();
+    PlayHoverCue(HOVER_CARD);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load card.wav", "se_volume", "se_play"}));
+    EXPECT_EQ(LastCue, 101);
+    EXPECT_EQ(HoverItem, 0);
+    EXPECT_EQ(PrevHoverItem, 3);
+    // Resting on the same item plays nothing; another item loads again.
+    HoverItem = 3;
+    PlayHoverCue(HOVER_CARD);
+    EXPECT_TRUE(Calls().empty());
+    HoverItem = 4;
+    PlayHoverCue(HOVER_CURSOR);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load cursor.wav", "se_volume", "se_play"}));
+    EXPECT_EQ(LastCue, 100);
+    // Off the items and back onto the same one plays it again.
+    PlayHoverCue(HOVER_CURSOR);
+    HoverItem = 4;
+    PlayHoverCue(HOVER_CURSOR);
+    EXPECT_EQ(Calls().size(), 4u);
+    PlayCue(5);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load select.wav", "se_volume", "se_play"}));
+}
+
+TEST_F(Cues, SilentVolumeTouchesNothing) {
+    PlayCue(8);
+    const int32_t loaded = SoundHandle;
+    Calls();
+    for (int8_t v : {int8_t(0), int8_t(-56)}) {
+        SeVolume = v;
+        PlayCue(9);
+        HoverItem = 2;
+        PlayHoverCue(HOVER_CURSOR);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(SoundHandle, loaded);
+        EXPECT_EQ(LastCue, 8);
+        EXPECT_EQ(HoverItem, 2);     // left as it was
+        HoverItem = 0;
+    }
+}
+
+TEST_F(Cues, EveryCueHasItsFile) {
+    const char *files[23] = {nullptr,     "decide",  "cancel",  "menu",   "decide",  "select",
+                             "set",       "out",     "open",    "p_down", "t_down",  "j_down",
+                             "p_down2",   "t_down2", "j_down2", "down",   "kiran",   "shu",
+                             "kin",       "kishun",  "win",     "lose",   "draw"};
+    for (int cue = 1; cue <= 22; ++cue) {
+        PlayCue(static_cast<int8_t>(cue));
+        const Seq calls = Calls();
+        ASSERT_EQ(calls.size(), 4u) << cue;
+        EXPECT_EQ(calls[1], std::string("se_load ") + files[cue] + ".wav") << cue;
+    }
+}
