@@ -75,7 +75,9 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
         } else {
             EXPECT_EQ(calls.size(), 1u);
         }
-        if (t < 49) EXPECT_EQ(Deck[0], 0);
+        if (t < 49) {
+            EXPECT_EQ(Deck[0], 0);
+        }
     }
     EXPECT_EQ(Scene, SceneMatchIntro);
     EXPECT_EQ(SceneTimer, 50);
@@ -110,7 +112,9 @@ TEST_F(Fade, QuitEndsTheProgramAndThenStaysBlack) {
         EXPECT_FLOAT_EQ(static_cast<float>(calls[0].Num(1)),
                         static_cast<float>(60 * (50 - t) * 2 * 0.01));
         EXPECT_EQ(calls.size(), t == 47 ? 2u : 1u);
-        if (t == 47) EXPECT_EQ(calls[1].name, "end_app");
+        if (t == 47) {
+            EXPECT_EQ(calls[1].name, "end_app");
+        }
     }
     for (int extra = 0; extra < 5; ++extra) {
         Step();
@@ -194,7 +198,7 @@ TEST_F(Fade, LeavingAMatchRestartsTheTitle) {
     EXPECT_EQ(CallsNamed("tex_load").size(), 1u);
     EXPECT_EQ(CallsNamed("bgm_load").size(), 1u);
     EXPECT_TRUE(TestQuads().empty());
-    Run(3);
+    Frames(3);
     EXPECT_TRUE(TestQuads().empty());
     Step();
     ASSERT_EQ(TestQuads().size(), 1u);

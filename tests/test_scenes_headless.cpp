@@ -143,7 +143,7 @@ private:
 // A headless run in a folder of its own.
 // ---------------------------------------------------------------------------
 
-struct Run {
+struct RunResult {
     fs::path root;
     int status = -1;
     Json setup, shutdown;
@@ -159,8 +159,8 @@ struct Run {
 
 // Runs the program on tests/demos/<demo> for at most `frames` frames; a
 // user.dat is put in the root first when `userDat` is given.
-Run RunDemo(const std::string &demo, int frames, const std::vector<uint8_t> *userDat = nullptr) {
-    Run r;
+RunResult RunDemo(const std::string &demo, int frames, const std::vector<uint8_t> *userDat = nullptr) {
+    RunResult r;
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     r.root = fs::temp_directory_path() /
              ("velmora-scenes-" + name + "-" + std::to_string(getpid()));
@@ -232,13 +232,13 @@ std::vector<uint8_t> ReadFile(const fs::path &p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-class Headless : public ::testing::Test {
+class ScenesHeadless : public ::testing::Test {
 protected:
     void TearDown() override {
         if (!root.empty() && !HasFailure()) fs::remove_all(root);
     }
-    Run Start(const std::string &demo, int frames, const std::vector<uint8_t> *userDat = nullptr) {
-        Run r = RunDemo(demo, frames, userDat);
+    RunResult Start(const std::string &demo, int frames, const std::vector<uint8_t> *userDat = nullptr) {
+        RunResult r = RunDemo(demo, frames, userDat);
         root = r.root;
         EXPECT_EQ(r.status, 0);
         return r;
@@ -252,13 +252,14 @@ protected:
 // 16 of menu fade, presses ignored until frame 53, presses just outside the
 // hot zone ignored after it, then the fade into the match, the
 // introduction and the first match frame.
-TEST_F(Headless, TitleMenuEdgesIntoAMatch) {
-    const Run r = Start("title-menu-edges.dem", 172);
+TEST_F(ScenesHeadless, TitleMenuEdgesIntoAMatch) {
+    const RunResult r = Start("title-menu-edges.dem", 172);
     ASSERT_EQ(r.lastFrame, 172);
 
     const Json &first = r.Frame(1);
     EXPECT_EQ(CallNames(first),
-              (std::vector<std::string>{"tex_load", "batch_tex", "bgm_load", "bgm_play", "bgm_volume"}));
+              (std::vector<std::string>{"tex_load", "batch_tex", "bgm_release", "bgm_load", "bgm_play",
+                                        "bgm_volume"}));
     EXPECT_TRUE(HasCall(first, "tex_load", "cgrp\\title.png"));
     EXPECT_EQ((*CallsNamed(first, "tex_load")[0])[2].Int(), 14);
     EXPECT_TRUE(HasCall(first, "bgm_load", "csnd\\title.mid"));
@@ -313,6 +314,9 @@ TEST_F(Headless, TitleMenuEdgesIntoAMatch) {
         EXPECT_EQ(HasCall(line, "bgm_load", "csnd\\battle.mid"), t == 49);
         EXPECT_EQ(line["scene"].Int(), t == 49 ? 2 : 1);
     }
+    const auto cardLoads = CallsNamed(r.Frame(118), "tex_load");
+    ASSERT_EQ(cardLoads.size(), 1u);
+    const bool cardSheetLoaded = (*cardLoads[0])[3].b;
     const Json &intro0 = r.Frame(120);
     EXPECT_EQ(intro0["timer"].Int(), 50);
     for (int i = 0; i < 54; ++i) EXPECT_EQ(intro0["deck"][i].Int(), i + 1);
@@ -327,9 +331,11 @@ TEST_F(Headless, TitleMenuEdgesIntoAMatch) {
         EXPECT_EQ(q[0]["b"].Int(), 0);
         EXPECT_TRUE(Rect(q[5]["s"], 171, 510, 1, 1));
         EXPECT_EQ(QuadAlpha(q[5]), timer >= 32 ? 255u : 8u * timer) << k;
-        // The results come from the card sheet loaded during the fade.
-        if (fs::exists(fs::path(VELMORA_BUILD_DIR) / "data.bin"))
+        // The results come from the card sheet loaded during the fade
+        // (when the pack holds it).
+        if (cardSheetLoaded) {
             EXPECT_EQ(q[1]["t"].s, "cgrp\\card.png");
+        }
     }
     const Json &handOver = r.Frame(171);
     EXPECT_EQ(handOver["scene"].Int(), 3);
@@ -341,8 +347,8 @@ TEST_F(Headless, TitleMenuEdgesIntoAMatch) {
 
 // Sliders and the back button through the real input path; the volumes
 // chosen reach user.dat at the Escape that ends the run.
-TEST_F(Headless, OptionsSlidersThenEscape) {
-    const Run r = Start("options-sliders.dem", 400);
+TEST_F(ScenesHeadless, OptionsSlidersThenEscape) {
+    const RunResult r = Start("options-sliders.dem", 400);
     EXPECT_EQ(r.lastFrame, 112);   // Escape before frame 110: 110, 111, 112
 
     EXPECT_EQ(r.Frame(53)["scene"].Int(), 6);
@@ -370,7 +376,9 @@ TEST_F(Headless, OptionsSlidersThenEscape) {
         EXPECT_EQ(line["grab"][1].Int(), s.grab1);
         const auto volumes = CallsNamed(line, "bgm_volume");
         ASSERT_EQ(volumes.size(), s.musicVolumeCall ? 1u : 0u);
-        if (s.musicVolumeCall) EXPECT_EQ((*volumes[0])[2].n, s.bgm);
+        if (s.musicVolumeCall) {
+            EXPECT_EQ((*volumes[0])[2].n, s.bgm);
+        }
         // The effect slider is heard only on its release.
         EXPECT_EQ(HasCall(line, "se_load", "csnd\\decide.wav"), s.frame == 89);
     }
@@ -399,10 +407,10 @@ TEST_F(Headless, OptionsSlidersThenEscape) {
 // With the music at 0 the title music still loads (silently), the options
 // reload it when open and release it when left at 0, and the match that
 // follows switches no music at all.
-TEST_F(Headless, MusicAtVolumeZero) {
+TEST_F(ScenesHeadless, MusicAtVolumeZero) {
     std::vector<uint8_t> userDat(18, 0);
     userDat[1] = 100;
-    const Run r = Start("options-at-volume-zero.dem", 145, &userDat);
+    const RunResult r = Start("options-at-volume-zero.dem", 145, &userDat);
     ASSERT_EQ(r.lastFrame, 145);
 
     const auto firstVolume = CallsNamed(r.Frame(1), "bgm_volume");
@@ -434,8 +442,8 @@ TEST_F(Headless, MusicAtVolumeZero) {
 // Quit through the menu: the fade, end_app when its timer reaches 48,
 // nothing drawn after it, the two frames the platform still runs, and
 // user.dat written.
-TEST_F(Headless, QuitThroughTheMenu) {
-    const Run r = Start("quit-through-menu.dem", 400);
+TEST_F(ScenesHeadless, QuitThroughTheMenu) {
+    const RunResult r = Start("quit-through-menu.dem", 400);
     EXPECT_EQ(r.Frame(53)["scene"].Int(), 5);
     for (int t = 0; t < 48; ++t) {
         const Json &line = r.Frame(54 + t);
@@ -458,8 +466,8 @@ TEST_F(Headless, QuitThroughTheMenu) {
 
 // Escape during the title's fade-in ends the run two frames later with the
 // normal save.
-TEST_F(Headless, EscapeQuits) {
-    const Run r = Start("escape-quits.dem", 400);
+TEST_F(ScenesHeadless, EscapeQuits) {
+    const RunResult r = Start("escape-quits.dem", 400);
     EXPECT_EQ(r.lastFrame, 32);
     EXPECT_TRUE(HasCall(r.Frame(30), "end_app"));
     EXPECT_EQ(r.Frame(32)["scene"].Int(), 0);

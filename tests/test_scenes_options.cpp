@@ -369,7 +369,7 @@ TEST_F(Options, TitleMusicAtVolumeZero) {
         Step();
         EXPECT_EQ(CallsNamed("bgm_release").size(), c.released ? 1u : 0u);
         Mouse(320, 345);
-        Run(15);
+        Frames(15);
         EXPECT_EQ(Scene, SceneTitle);
     }
     // With a volume above 0 on entry nothing is loaded.

@@ -71,7 +71,7 @@ inline bool Same(const QuadRect &r, float x, float y, float w, float h) {
 inline uint32_t AlphaOf(const QuadRecord &q) { return q.argb >> 24; }
 
 class SceneTest : public ::testing::Test {
-protected:
+public:
     static int tableBatch;   // batch number of TableSprite as the platform counts it
 
     void SetUp() override {
@@ -115,7 +115,7 @@ protected:
     }
 
     // Frames without keeping what they drew or called.
-    void Run(int frames) {
+    void Frames(int frames) {
         for (int i = 0; i < frames; ++i) Step();
     }
 

@@ -60,17 +60,19 @@ TEST_F(Title, EntryLoadsSheetAndMusicWhateverTheVolume) {
         BgmVolume = static_cast<int8_t>(volume);
         Step();
         const auto calls = Calls();
-        ASSERT_EQ(calls.size(), 5u);
+        ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[0].name, "tex_load");
         EXPECT_EQ(calls[0].args[0], "\"cgrp\\\\title.png\"");
         EXPECT_EQ(calls[0].args[1], "14");
         EXPECT_EQ(calls[1].name, "batch_tex");
         EXPECT_EQ(calls[1].args[0], std::to_string(tableBatch));
-        EXPECT_EQ(calls[2].name, "bgm_load");
-        EXPECT_EQ(calls[2].args[0], "\"csnd\\\\title.mid\"");
-        EXPECT_EQ(calls[3].name, "bgm_play");
-        EXPECT_EQ(calls[4].name, "bgm_volume");
-        EXPECT_DOUBLE_EQ(calls[4].Num(1), volume);
+        // The load releases whatever music is held first.
+        EXPECT_EQ(calls[2].name, "bgm_release");
+        EXPECT_EQ(calls[3].name, "bgm_load");
+        EXPECT_EQ(calls[3].args[0], "\"csnd\\\\title.mid\"");
+        EXPECT_EQ(calls[4].name, "bgm_play");
+        EXPECT_EQ(calls[5].name, "bgm_volume");
+        EXPECT_DOUBLE_EQ(calls[5].Num(1), volume);
         EXPECT_TRUE(TestQuads().empty());
         EXPECT_EQ(SceneTimer, 1);
         for (int t = 1; t < 60; ++t) {
@@ -135,7 +137,7 @@ TEST_F(Title, HotZonesHaveExclusiveBounds) {
         Mouse(c.x, c.y, BUTTON_PRESSED);
         Step();
         static const int8_t chosen[3] = {SceneStartMatch, SceneOptions, SceneQuit};
-        EXPECT_EQ(Scene, c.lit < 0 ? SceneTitle : chosen[c.lit]);
+        EXPECT_EQ(Scene, c.lit < 0 ? int8_t(SceneTitle) : chosen[c.lit]);
     }
 }
 
