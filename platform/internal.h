@@ -43,6 +43,10 @@ void ResourceShutdown();
 bool ReadResource(const char *gamePath, std::vector<uint8_t> &out);
 // The root folder with a trailing slash.
 const std::string &RootDir();
+// Where the pictures and sounds are looked up: the root, or for an
+// installed game ../share/velmora beside the executable's folder.
+const std::string &DataDir();
+bool InstalledLayout();
 
 // ---------------------------------------------------------------------------
 // Trace (trace.cpp)

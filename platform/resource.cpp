@@ -5,6 +5,8 @@
 
 #include <physfs.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 static std::string searchDir = "data", packFile = "data.bin";
@@ -28,10 +30,37 @@ const std::string &RootDir() {
     return rootDir;
 }
 
+static bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// An installed game keeps its pack in ../share/velmora beside bin/.
+static std::string dataDir;
+static bool installed;
+
+const std::string &DataDir() {
+    if (!dataDir.empty()) return dataDir;
+    dataDir = RootDir();
+    if (g_opt.root.empty() && !Exists(dataDir + searchDir) && !Exists(dataDir + packFile)) {
+        const std::string share = dataDir + "../share/velmora/";
+        if (Exists(share + packFile) || Exists(share + searchDir)) {
+            dataDir = share;
+            installed = true;
+        }
+    }
+    return dataDir;
+}
+
+bool InstalledLayout() {
+    DataDir();
+    return installed;
+}
+
 bool ResourceInit() {
     if (mounted) return true;
     if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
-    const std::string &root = RootDir();
+    const std::string &root = DataDir();
     // Search order is mount order.  A folder or pack that is missing or does
     // not mount is simply not searched.
     PHYSFS_mount((root + searchDir).c_str(), "/", 1);

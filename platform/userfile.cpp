@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <string>
 
-// The folder is chosen once: the root when it can be written, else the
-// user's preference folder (an installed game in a read-only place).
+// The folder is chosen once: the root when it can be written, else (and
+// always for an installed game) the user's preference folder.
 static std::string UserDir() {
     static std::string dir;
     static bool chosen;
     if (chosen) return dir;
     chosen = true;
     dir = RootDir();
-    if (access(dir.c_str(), W_OK) != 0) {
+    if (InstalledLayout() || access(dir.c_str(), W_OK) != 0) {
         if (char *pref = SDL_GetPrefPath("", "velmora")) {
             dir = pref;
             SDL_free(pref);
