@@ -29,9 +29,12 @@ static int endCallsLeft;           // PumpMessages calls that still return true
 static uint32_t runSeed;
 static bool seedTaken;
 static std::chrono::steady_clock::time_point runStart;
+static bool frameDrawn;            // the last frame reached the back buffer
 
 void UploadAllTextures();
 void ApplyRenderState();
+void FrameBegin(uint32_t clearArgb);
+bool FrameRender(bool force);
 int BatchDropped(int number);
 
 // ---------------------------------------------------------------------------
@@ -228,18 +231,30 @@ bool PumpMessages(int) {
     return true;
 }
 
+// Shows the last frame drawn; a frame that was not drawn again (the same
+// picture) leaves the screen as it is.
 void PresentFrame(int) {
-    if (R_Active() && !g_opt.headless) R_Present();
+    if (R_Active() && !g_opt.headless && frameDrawn) R_Present();
+    frameDrawn = false;
 }
 
 void ClearScreen(uint32_t argb, float, int) {
-    if (R_Active()) R_Clear(argb);
+    if (R_Active()) FrameBegin(argb);
 }
 
 bool BeginScene() { return true; }
 
 void EndScene() {
     if (!R_Active()) return;
+    bool shot = false;
+    for (const Screenshot &s : g_opt.shots) shot |= s.frame == g_frame;
+    if (g_opt.headless) {
+        // Offscreen, only the frames someone asked to see are drawn.
+        if (!shot) return;
+        frameDrawn = FrameRender(true);
+    } else {
+        frameDrawn = FrameRender(shot || W_TakeExposed());
+    }
     for (const Screenshot &s : g_opt.shots)
         if (s.frame == g_frame && !R_SavePNG(s.file.c_str()))
             std::fprintf(stderr, "velmora: cannot write screenshot %s\n", s.file.c_str());

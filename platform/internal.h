@@ -124,6 +124,9 @@ void W_ErrorBox(const char *title, const char *text);
 // sets *closed.  Blocks while the window is inactive.
 void W_Events(bool *closed);
 void DeliverKey(uintptr_t wparam);
+// True once after the window's contents were lost (exposed, resized,
+// restored): the next frame must be drawn even if it is unchanged.
+bool W_TakeExposed();
 // Waits for the next frame time on a 1/60 s grid.
 void W_Pace(int fps);
 void W_Sample(LiveInput *in);

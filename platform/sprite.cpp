@@ -23,6 +23,57 @@ struct BatchObject : CSprite2D {
 };
 
 static std::map<std::string, TextureObject *> textures;
+
+// ---------------------------------------------------------------------------
+// The frame's drawing, kept until the end of the frame: a frame that would
+// draw exactly what the screen already shows is not drawn again.
+// ---------------------------------------------------------------------------
+
+struct DrawCommand {
+    const TextureData *texture;
+    unsigned glId;
+    int first, count;
+    bool operator==(const DrawCommand &o) const {
+        return texture == o.texture && glId == o.glId && first == o.first && count == o.count;
+    }
+};
+
+struct FrameDrawing {
+    uint32_t clear = 0;
+    std::vector<DrawCommand> commands;
+    std::vector<Quad> quads;
+};
+
+static FrameDrawing pending, shown;
+static bool shownValid;
+
+static void QueueDraw(const TextureData *tex, const Quad *quads, int count) {
+    pending.commands.push_back({tex, tex ? tex->glId : 0u, static_cast<int>(pending.quads.size()), count});
+    pending.quads.insert(pending.quads.end(), quads, quads + count);
+}
+
+void FrameBegin(uint32_t clearArgb) {
+    pending.clear = clearArgb;
+    pending.commands.clear();
+    pending.quads.clear();
+}
+
+// Draws the frame unless it is the picture already shown; true when drawn.
+bool FrameRender(bool force) {
+    const bool same = shownValid && pending.clear == shown.clear && pending.commands == shown.commands &&
+                      pending.quads.size() == shown.quads.size() &&
+                      std::memcmp(pending.quads.data(), shown.quads.data(), pending.quads.size() * sizeof(Quad)) == 0;
+    if (same && !force) return false;
+    R_Clear(pending.clear);
+    for (const DrawCommand &c : pending.commands) R_DrawQuads(c.texture, &pending.quads[c.first], c.count);
+    std::swap(pending, shown);
+    shownValid = true;
+    return true;
+}
+
+// Something outside the frame changed what is shown (a texture went away,
+// the render state changed): the next frame is drawn in any case.
+static void ForgetShown() { shownValid = false; }
 static std::vector<std::unique_ptr<BatchObject>> batches;
 static int alphaTest = 0, blendMode = 0;
 
@@ -85,6 +136,7 @@ void ReleaseTexture(CTexture *ct) {
     for (auto &b : batches)
         if (b->texture == tex) b->texture = nullptr;
     textures.erase(tex->path);
+    ForgetShown();
     if (tex->glId) R_DeleteTexture(tex);
     delete tex;
 }
@@ -132,7 +184,7 @@ void DrawBatch(CSprite2D *cb) {
     if (!b) return;
     if (QuadRecordingOn()) TraceBatchDrawn(b->number, b->texture ? b->texture->path.c_str() : nullptr);
     if (R_Active() && !b->quads.empty())
-        R_DrawQuads(b->texture, b->quads.data(), static_cast<int>(b->quads.size()));
+        QueueDraw(b->texture, b->quads.data(), static_cast<int>(b->quads.size()));
 }
 
 int BatchDropped(int number) {
@@ -224,18 +276,20 @@ void DrawQuadNow(CTexture *ct, const QuadRect *d, const QuadRect *s, uint32_t ar
     if (R_Active()) {
         Quad q;
         PlainCorners(q, d, s, argb);
-        R_DrawQuads(tex, &q, 1);
+        QueueDraw(tex, &q, 1);
     }
 }
 
 void SetAlphaTest(int on) {
     alphaTest = on;
+    ForgetShown();
     if (TraceOn()) TraceCall("[\"alpha_test\"," + std::to_string(on) + "]");
     if (R_Active()) R_SetState(alphaTest, blendMode);
 }
 
 void SetBlendMode(int mode) {
     blendMode = mode;
+    ForgetShown();
     if (TraceOn()) TraceCall("[\"blend_mode\"," + std::to_string(mode) + "]");
     if (R_Active()) R_SetState(alphaTest, blendMode);
 }
