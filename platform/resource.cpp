@@ -8,8 +8,15 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_map>
 
 static std::string searchDir = "data", packFile = "data.bin";
+
+// The game loads its one sound effect again at nearly every cue: files read
+// once are kept, so a reload costs a copy, not a search and an inflate.
+static std::unordered_map<std::string, std::vector<uint8_t>> readCache;
+static constexpr size_t CACHE_LIMIT = 1 << 20;
+
 static bool mounted;
 static std::string rootDir;
 
@@ -71,13 +78,28 @@ bool ResourceInit() {
 }
 
 void ResourceShutdown() {
+    readCache.clear();
     if (PHYSFS_isInit()) PHYSFS_deinit();
     mounted = false;
 }
 
+
+static bool ReadFromLookup(const char *gamePath, std::vector<uint8_t> &out);
+
 bool ReadResource(const char *gamePath, std::vector<uint8_t> &out) {
     out.clear();
     if (!gamePath || !*gamePath) return false;
+    auto it = readCache.find(gamePath);
+    if (it != readCache.end()) {
+        out = it->second;
+        return true;
+    }
+    if (!ReadFromLookup(gamePath, out)) return false;
+    if (out.size() <= CACHE_LIMIT) readCache.emplace(gamePath, out);
+    return true;
+}
+
+static bool ReadFromLookup(const char *gamePath, std::vector<uint8_t> &out) {
     if (!ResourceInit()) return false;
     std::string path = gamePath;
     for (char &c : path)
