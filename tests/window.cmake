@@ -1,0 +1,52 @@
+# Tests of the window backend: the real window under an X server (xvfb-run
+# in the project's test command), the offscreen renderer, and the picture
+# program that draws the same frame through both.
+
+set(WINDOW_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/window)
+
+# A stand-in for the game that draws one fixed picture through the platform.
+add_executable(velmora_test_picture
+  ${CMAKE_SOURCE_DIR}/platform/main.cpp
+  ${WINDOW_TEST_DIR}/test_picture.cpp)
+target_link_libraries(velmora_test_picture PRIVATE velmora_platform)
+
+# Frame pacing figures (not a test: run by hand, see docs/window.md).
+add_executable(velmora_frame_timing
+  ${CMAKE_SOURCE_DIR}/platform/main.cpp
+  ${WINDOW_TEST_DIR}/frame_timing.cpp)
+target_link_libraries(velmora_frame_timing PRIVATE velmora_platform)
+
+add_executable(velmora_picture_check ${WINDOW_TEST_DIR}/picture_check.cpp)
+target_link_libraries(velmora_picture_check PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+
+find_package(X11)
+if(X11_FOUND)
+  add_executable(velmora_xtool ${WINDOW_TEST_DIR}/xtool.c)
+  target_link_libraries(velmora_xtool PRIVATE X11::X11)
+  set(WINDOW_XTOOL $<TARGET_FILE:velmora_xtool>)
+else()
+  set(WINDOW_XTOOL "")
+endif()
+
+# Every case runs window_test.sh CASE with the programs it needs; a case
+# that needs an X server and finds none exits 77 (skipped).
+function(velmora_window_test name)
+  add_test(NAME window_${name}
+    COMMAND bash ${WINDOW_TEST_DIR}/window_test.sh ${name}
+      $<TARGET_FILE:velmora> $<TARGET_FILE:velmora_test_picture>
+      $<TARGET_FILE:velmora_picture_check> "${WINDOW_XTOOL}"
+      ${CMAKE_BINARY_DIR} ${WINDOW_TEST_DIR}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The real windows share one pointer and one keyboard focus: one at a time.
+  set_tests_properties(window_${name} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input)
+endfunction()
+
+velmora_window_test(no_display)
+velmora_window_test(picture_headless)
+velmora_window_test(game_escape)
+velmora_window_test(game_close_box)
+velmora_window_test(game_second_copy)
+velmora_window_test(game_inactive_freezes)
+velmora_window_test(game_scale_click)
+velmora_window_test(picture_windowed)

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# window_test.sh CASE VELMORA PICTURE CHECK XTOOL BUILD_DIR TEST_DIR
+#
+# Runs the game and the picture program in real windows (under the X server
+# DISPLAY names; xvfb-run in the project's test command) and drives them with
+# xdotool.  Each case runs in a folder of its own, with a runtime folder of
+# its own (so the single-instance lock is the case's own) and a root folder
+# holding only data.bin (so user.dat is written there, not beside the
+# build).  Exit 0 pass, 1 fail, 77 skipped.
+set -uo pipefail
+
+case_name=$1 velmora=$2 picture=$3 check=$4 xtool=$5 build=$6 testdir=$7
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-window.XXXXXX")
+started=()
+cleanup() {
+    local p c
+    for p in "${started[@]}"; do
+        # An error box runs in a child of its own.
+        for c in $(ps -o pid= --ppid "$p" 2>/dev/null); do kill "$c" 2>/dev/null; done
+        kill "$p" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/run" "$work/root"
+export XDG_RUNTIME_DIR=$work/run
+ln -s "$build/data.bin" "$work/root/data.bin"
+
+fail() { echo "FAIL: $*"; show_logs; exit 1; }
+skip() { echo "skipped: $*"; exit 77; }
+show_logs() {
+    for f in "$work"/*.err; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+    done
+}
+
+need_display() {
+    [ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set (the project's test command runs these under xvfb-run)"
+    command -v xdotool >/dev/null || skip "xdotool is not installed (tools/setup.sh installs it)"
+    command -v xwininfo >/dev/null || skip "xwininfo is not installed (x11-utils)"
+    [ -n "$xtool" ] || skip "velmora_xtool was not built (no X11 development files)"
+    xdotool getdisplaygeometry >/dev/null 2>&1 || skip "cannot reach the X server $DISPLAY"
+}
+
+# start NAME PROGRAM ARGS...: runs in the background; pid in $last_pid.
+start() {
+    local name=$1; shift
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    last_pid=$!
+    started+=("$last_pid")
+}
+
+# window_of PID: the id of the visible window of that process (waits 15 s).
+window_of() {
+    local pid=$1 id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# finish PID: waits up to 15 s for the process to end; its status in $status.
+finish() {
+    local pid=$1
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+        status=timeout
+        return 1
+    fi
+    wait "$pid"
+    status=$?
+}
+
+# The title and client size of a window, as xwininfo tells them.
+title_of() { xwininfo -id "$1" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'; }
+size_of() { xwininfo -id "$1" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'; }
+
+# Top-level windows titled "Velmora" other than the given one (xdotool's
+# search does not see the error box, xwininfo does), as decimal ids.
+boxes_besides() {
+    local id
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Velmora": .*/\1/p'); do
+        [ "$((id))" = "$1" ] || echo "$((id))"
+    done
+}
+
+# Keys go to the focused window, as they would from a keyboard.
+press_key() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    xdotool key "$2"
+}
+
+game() { start "$1" "$velmora" --root "$work/root" "${@:2}"; }
+
+case $case_name in
+
+no_display)
+    # No display at all: the window cannot open; one clear line, non-zero exit.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$velmora" --root "$work/root" \
+        >"$work/nodisp.out" 2>"$work/nodisp.err"
+    rc=$?
+    [ "$rc" -ne 0 ] || fail "exit status 0 with no display"
+    grep -qi "display" "$work/nodisp.err" || fail "no message naming the display"
+    [ -e "$work/root/user.dat" ] && fail "user.dat written by a run that never started"
+    echo "ok: exit $rc, $(head -n1 "$work/nodisp.err")"
+    ;;
+
+picture_headless)
+    # The offscreen renderer needs no display: each pixel as it must be.
+    env -u DISPLAY "$picture" --headless --root "$testdir" --frames 3 \
+        --screenshot "3:$work/headless.png" >"$work/pic.out" 2>"$work/pic.err" ||
+        fail "picture program failed headless"
+    "$check" expect "$work/headless.png" || fail "headless picture"
+    echo "ok"
+    ;;
+
+game_escape)
+    need_display
+    game first
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    [ "$(title_of "$win")" = "Velmora" ] || fail "title is \"$(title_of "$win")\""
+    [ "$(size_of "$win")" = "640x480" ] || fail "client area is $(size_of "$win")"
+    sleep 0.5
+    press_key "$win" Escape
+    finish "$pid" || fail "still running 15 s after Escape"
+    [ "$status" = 0 ] || fail "exit status $status after Escape"
+    [ -s "$work/root/user.dat" ] || fail "user.dat not written at the end"
+    echo "ok"
+    ;;
+
+game_close_box)
+    need_display
+    game first
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    sleep 0.5
+    "$xtool" close "$win" || fail "cannot send the close message"
+    finish "$pid" || fail "still running 15 s after the close box"
+    [ "$status" = 0 ] || fail "exit status $status after the close box"
+    [ -s "$work/root/user.dat" ] || fail "user.dat not written at the end"
+    echo "ok"
+    ;;
+
+game_second_copy)
+    need_display
+    game first
+    first=$last_pid
+    win=$(window_of "$first") || fail "no window appeared"
+    game second
+    second=$last_pid
+    shown=""
+    # The second copy shows an error box; dismiss it as a user would.
+    for _ in $(seq 150); do
+        kill -0 "$second" 2>/dev/null || break
+        box=$(boxes_besides "$win" | head -n1)
+        if [ -n "$box" ]; then
+            shown="an error box and "
+            sleep 0.3
+            press_key "$box" Return
+            sleep 0.3
+            kill -0 "$second" 2>/dev/null && "$xtool" close "$box"
+        fi
+        sleep 0.1
+    done
+    finish "$second" || fail "the second copy is still running"
+    status_second=$status
+    [ "$status" != 0 ] || fail "the second copy exited with status 0"
+    grep -qi "already running" "$work/second.err" || fail "the second copy gave no message"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    [ "$(xdotool search --onlyvisible --pid "$first" | head -n1)" = "$win" ] ||
+        fail "the first copy lost its window"
+    press_key "$win" Escape
+    finish "$first" || fail "the first copy does not end on Escape"
+    [ "$status" = 0 ] || fail "the first copy exited with status $status"
+    echo "ok: the second copy showed ${shown}exited with $status_second: $(head -n1 "$work/second.err")"
+    ;;
+
+game_inactive_freezes)
+    # Without the keyboard focus the game stops inside PumpMessages: the
+    # trace stops growing, and goes on once the focus is back.
+    need_display
+    game first --trace "$work/trace.jsonl"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    xdotool windowfocus --sync "$win"
+    sleep 0.5
+    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    xdotool windowfocus "$((root))"
+    sleep 0.5
+    before=$(stat -c %s "$work/trace.jsonl")
+    sleep 1
+    after=$(stat -c %s "$work/trace.jsonl")
+    [ "$before" = "$after" ] || fail "frames ran while the window was inactive ($before -> $after bytes)"
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while inactive"
+    xdotool windowfocus --sync "$win"
+    sleep 1
+    again=$(stat -c %s "$work/trace.jsonl")
+    [ "$again" -gt "$after" ] || fail "frames did not go on once the window was active again"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    echo "ok"
+    ;;
+
+game_scale_click)
+    need_display
+    game first --scale 2 --record "$work/rec.dem"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    [ "$(size_of "$win")" = "1280x960" ] || fail "client area is $(size_of "$win") at scale 2"
+    sleep 0.5
+    # Window pixel (201, 101) is game pixel (100, 50) at scale 2.
+    xdotool mousemove --window "$win" 201 101
+    sleep 0.3
+    xdotool click 1
+    sleep 0.3
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    grep -Eq '^[0-9]+ 100 50 1 0$' "$work/rec.dem" ||
+        { cat "$work/rec.dem"; fail "no frame with the left button held at (100, 50)"; }
+    grep -Eq '^[0-9]+ 100 50 0 0$' "$work/rec.dem" ||
+        { cat "$work/rec.dem"; fail "the button never shows released at (100, 50)"; }
+    echo "ok"
+    ;;
+
+picture_windowed)
+    need_display
+    env -u DISPLAY "$picture" --headless --root "$testdir" --frames 5 \
+        --screenshot "5:$work/headless.png" >"$work/pic.out" 2>"$work/pic.err" ||
+        fail "picture program failed headless"
+    start window "$picture" --root "$testdir" --scale 2 --screenshot "5:$work/window.png"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    [ "$(size_of "$win")" = "1280x960" ] || fail "client area is $(size_of "$win") at scale 2"
+    for _ in $(seq 100); do [ -s "$work/window.png" ] && break; sleep 0.1; done
+    [ -s "$work/window.png" ] || fail "no windowed screenshot"
+    sleep 0.5   # a few more frames presented
+    "$xtool" grab "$win" "$work/grab.ppm" || fail "cannot read the window"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    "$check" expect "$work/window.png" || fail "windowed picture"
+    "$check" compare "$work/headless.png" "$work/window.png" || fail "headless and windowed differ"
+    "$check" window "$work/window.png" "$work/grab.ppm" 2 || fail "the window does not show the picture"
+    echo "ok"
+    ;;
+
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+exit 0
