@@ -30,9 +30,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -541,8 +543,17 @@ SDL_AudioDeviceID OpenDevice() {
 }
 
 void OpenOutput() {
+    // On a machine without a sound card the ALSA library explains so at
+    // length on standard error; our own line below says it once.
+    std::fflush(stderr);
+    const int savedErr = dup(2), devNull = open("/dev/null", O_WRONLY);
+    if (savedErr >= 0 && devNull >= 0) dup2(devNull, 2);
     audioViaSubsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (audioViaSubsystem) device = OpenDevice();
+    std::fflush(stderr);
+    if (savedErr >= 0 && devNull >= 0) dup2(savedErr, 2);
+    if (savedErr >= 0) close(savedErr);
+    if (devNull >= 0) close(devNull);
     if (!device) {
         // No sound card (or no sound server): run the same mixer on SDL's
         // dummy driver, which consumes the sound without playing it.
@@ -661,7 +672,9 @@ void A_Init(bool headless) {
     if (!soundfont.empty() && synthsWanted) {
         settings = new_fluid_settings();
         fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-        fluid_settings_setint(settings, "synth.audio-channels", 1);
+        // The synth's own gain is 0.2; 0.6 puts typical General MIDI music a
+        // little under the level of the effects.
+        fluid_settings_setnum(settings, "synth.gain", 0.6);
         fluid_settings_setint(settings, "synth.reverb.active", 1);
         fluid_settings_setint(settings, "synth.chorus.active", 1);
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
@@ -669,12 +682,14 @@ void A_Init(bool headless) {
         fluid_settings_setstr(settings, "player.timing-source", "sample");
         soundfontBroken = false;
         loaderQuit = false;
+    }
+    if (!headless) OpenOutput();
+    if (settings) {
         if (headless)
             preload = std::thread([] { KeepOrDelete(MakeSynth()); });
         else
             loader = std::thread(LoaderThread);
     }
-    if (!headless) OpenOutput();
 }
 
 void A_Shutdown() {

@@ -638,3 +638,50 @@ TEST_F(Audio, SameRunSameFile) {
     EXPECT_TRUE(mixes[0] == mixes[1]);
     EXPECT_FALSE(Silent(mixes[0]));
 }
+
+TEST_F(Audio, DamagedFilesNeverCrash) {
+    // Good files with bytes changed, inserted or cut off at random (the same
+    // damage on every run): each load gives a slot or -1, and nothing breaks.
+    const Bytes originals[2] = {Wav(22050, 1, 16, std::vector<int>(300, 5000)), NoteRest()};
+    uint32_t x = 99;
+    auto next = [&] { return (x = x * 1664525u + 1013904223u) >> 8; };
+    Start();
+    int loaded[2] = {};
+    for (int n = 0; n < 400; ++n) {
+        const bool music = n % 2;
+        Bytes b = originals[music];
+        for (int k = int(next() % 4) + 1; k > 0; --k) {
+            const size_t at = next() % b.size();
+            switch (next() % 4) {
+            case 0: b[at] = uint8_t(next()); break;
+            case 1: b[at] ^= uint8_t(1u << (next() % 8)); break;
+            case 2: b.insert(b.begin() + long(at), uint8_t(next())); break;
+            case 3: b.resize(std::max<size_t>(at, 1)); break;
+            }
+        }
+        // A name of its own: the lookup keeps what it has read.
+        const std::string name = "damaged-" + std::to_string(n);
+        Put(name, b);
+        const std::string path = Game(name);
+        const int32_t h = music ? LunaMusic::CreateFromMidi(path.c_str(), 1)
+                                : LunaSound::CreateFromFile(path.c_str(), 0);
+        ASSERT_GE(h, -1);
+        ASSERT_LT(h, 64);
+        if (h < 0) continue;
+        ++loaded[music];
+        if (music) {
+            PlayMusic(h);
+            Frames(1);
+            LunaMusic::Release(h);
+        } else {
+            PlaySoundEffect(h, 0, 0);
+            Frames(1);
+            LunaSound::Release(h);
+        }
+    }
+    // Some survive their damage (a changed sample, a changed note).
+    EXPECT_GT(loaded[0], 0);
+    if (SoundfontPresent()) {
+        EXPECT_GT(loaded[1], 0);
+    }
+}
