@@ -352,10 +352,15 @@ def plate(p):
     hi = Image.new("L", (W, H), 0)
     ImageDraw.Draw(hi).rounded_rectangle((8 * SS, 8 * SS, W - 1 - 8 * SS, 24 * SS), radius=6 * SS, fill=255)
     layer(img, solid((W, H), (255, 255, 255), hi.point(lambda v: v * 40 // 255)))
-    glow = (255, 255, 255) if ink == INK else (0, 0, 0)
     _text(img, text, "serif-bold", 30, 64, 32.5, ink, shadow_off=(0, 1.5),
           shadow_alpha=90 if ink == INK else 160)
-    return _clear_ring(down(img))
+    out = _clear_ring(down(img))
+    # The bottom row is also the top row of the selection markers, which are
+    # drawn rotated: keep the two rows above the seam clear as well.
+    px = out.load()
+    for x in range(128):
+        px[x, 62] = (0, 0, 0, 0)
+    return out
 
 
 def digit(d, w=20, h=36, px=33, colour=CREAM, edge=INK):

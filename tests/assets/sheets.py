@@ -1,0 +1,56 @@
+"""The picture layouts the game relies on, as (x, y, w, h) regions.
+
+Kept here, apart from the generator, so that the checks hold the pictures to
+the layout the drawing code uses rather than to whatever the generator says.
+`filtered` names the axes along which the game samples a region with
+filtering off the texel grid (rotated, squeezed or enlarged quads); those
+regions need clear (or matching) pixels just beyond their edges.
+"""
+
+CARD = []      # (name, rect, filtered axes, group)
+for c in range(1, 53):
+    CARD.append((f"face {c}", (((c - 1) % 10) * 48, ((c - 1) // 10) * 64, 48, 64), "x", "card"))
+CARD.append(("joker", (416, 448, 48, 64), "x", "card"))
+CARD.append(("back", (464, 448, 48, 64), "x", "card"))
+for j in range(5):
+    CARD.append((f"marker {j}", (32 * j + 1, 447, 32, 64), "xy", "marker"))
+CARD.append(("set button", (432, 368, 80, 80), "", "set"))
+for p, n in enumerate(("win", "lose", "draw")):
+    CARD.append((f"plate {n}", (128 * p, 384, 128, 64), "", "plate"))
+for d in range(10):
+    CARD.append((f"digit {d}", (210 + 20 * d, 476, 20, 36), "", "digit"))
+for i, n in enumerate(("return to title", "clear records", "close")):
+    CARD.append((f"menu {n}", (170 + 80 * i, 448, 80, 28), "", "menu"))
+for c, n in enumerate(("yes", "no")):
+    CARD.append((f"answer {n}", (432 + 40 * c, 320, 40, 28), "", "answer"))
+for v in range(11, 16):
+    CARD.append((f"burst {v}", (48 * v - 430, 322, 44, 60), "xy", "burst"))
+CARD_TEXELS = {"shade": (171, 510)}
+
+TITLE = []
+TITLE.append(("title picture", (0, 0, 640, 480), "", "picture"))
+for i, n in enumerate(("play", "options", "quit")):
+    TITLE.append((f"item {n}", (128 * i + 1, 481, 126, 62), "", "item"))
+for s, n in enumerate(("music", "effects")):
+    TITLE.append((f"label {n}", (128 * s, 540, 128, 50), "", "label"))
+TITLE.append(("track", (200, 604, 202, 7), "", "track"))
+TITLE.append(("knob", (200, 611, 11, 11), "", "knob"))
+for d in range(10):
+    TITLE.append((f"digit {d}", (20 * d, 604, 20, 35), "", "digit"))
+TITLE.append(("back button", (256, 540, 160, 50), "", "button"))
+TITLE_TEXELS = {"dimmer": (638, 481)}
+ITEM_HEIGHTS = (59, 61, 62)
+
+COMBO = []
+for n, name in enumerate(("flush", "straight", "full house", "four of a kind", "straight flush"), 1):
+    COMBO.append((f"banner {name}", (0, 50 * (5 - n), 256, 50), "xy", "banner"))
+COMBO_TEXELS = {"fade": (1, 254)}
+
+# Where the game draws over the table: these stay plain baize.
+TABLE_CLEAR = [
+    ("player hand", (104, 384, 448, 64)),
+    ("computer hand", (104, 32, 448, 64)),
+    ("player plate", (16, 192, 96, 84)),
+    ("computer plate", (528, 192, 96, 84)),
+]
+SET_BUTTON_DISC = (320, 240, 38)   # centre and radius of the button's disc
