@@ -10,7 +10,7 @@ packages=(
   timgm6mb-soundfont fonts-dejavu-core python3-pil
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
-  desktop-file-utils appstream
+  desktop-file-utils appstream man-db
 )
 
 missing=()
