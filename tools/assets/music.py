@@ -250,7 +250,7 @@ KICK, SNARE, HAT, OPEN_HAT, CRASH, TOM_LO, TOM_HI, CLAP = 36, 38, 42, 46, 49, 45
 
 
 def battle_piece():
-    pizz = Part(0, 45, 90, 44, 40, name="Pizzicato")
+    pizz = Part(0, 45, 110, 44, 40, name="Pizzicato")
     lead = Part(1, 71, 96, 74, 50, name="Clarinet")
     brass = Part(2, 61, 74, 56, 50, name="Brass")
     bass = Part(3, 33, 96, 64, 20, name="Bass")
@@ -266,19 +266,22 @@ def battle_piece():
         # Pizzicato ostinato in eighths.
         pat = [0, 2, 3, 2, 0, 2, 4, 2]
         for k, idx in enumerate(pat):
-            pizz.add(t + 0.5 * k, 0.4, tones[min(idx, len(tones) - 1)], 84 if k % 4 == 0 else 68)
+            pizz.add(t + 0.5 * k, 0.4, tones[min(idx, len(tones) - 1)], 100 if k % 4 == 0 else 84)
         # Bass: driving eighths with octave leaps.
         root = midi(bass_pc(ch) + "2")
         if root > midi("E2") + 7:
             root -= 12
-        if section != "intro" or bar >= 2:
+        if section == "intro" and bar < 2:
+            for k, off in enumerate([0, 0, 0, 0, 0, 0, 0, 0]):
+                bass.add(t + 0.5 * k, 0.42, root + off, 88 if k in (0, 4) else 70)
+        else:
             for k, off in enumerate([0, 0, 12, 0, 0, 7, 12, 0]):
                 bass.add(t + 0.5 * k, 0.42, root + off, 96 if k in (0, 4) else 78)
         # Strings: sustained chords in B and the bridge; every bar ends where
         # the next begins, so the last bar sounds up to the loop point.
-        if section in ("B", "bridge", "tag"):
+        if section in ("intro", "B", "bridge", "tag"):
             for p in chord_tones(ch, midi("E4"), midi("E5"))[:3]:
-                strings.add(t, 4, p, 58)
+                strings.add(t, 4, p, 58 if section != "intro" else 50)
         # Brass stabs in B and the tag.
         if section in ("B", "tag"):
             for p in chord_tones(ch, midi("G4"), midi("G5"))[:3]:
@@ -301,6 +304,8 @@ def battle_piece():
         for k in range(8):
             if section == "intro" and bar < 2:
                 drums.add(t + 0.5 * k, 0.2, HAT, 70 if k % 2 == 0 else 52)
+                if k in (0, 4):
+                    drums.add(t + 0.5 * k, 0.3, KICK, 96)
                 continue
             drums.add(t + 0.5 * k, 0.2, OPEN_HAT if (k == 7 and bar % 2 == 1) else HAT,
                       76 if k % 2 == 0 else 56)
