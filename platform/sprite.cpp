@@ -84,7 +84,10 @@ static int alphaTest = 0, blendMode = 0;
 static bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
-    SDL_Surface *img = IMG_LoadTyped_RW(rw, 1, "PNG");
+    // PNG only: IMG_LoadTyped_RW would hand a file of any other kind it
+    // knows (BMP, GIF, SVG, ...) to that kind's decoder, whatever its name.
+    SDL_Surface *img = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
+    SDL_RWclose(rw);
     if (!img) return false;
     SDL_Surface *rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(img);
