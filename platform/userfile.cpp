@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // The folder is chosen once: the root when it can be written, else (and
@@ -20,6 +21,8 @@ static std::string UserDir() {
     chosen = true;
     dir = RootDir();
     if (InstalledLayout() || access(dir.c_str(), W_OK) != 0) {
+        // An empty XDG_DATA_HOME means the default, not the root of the disk.
+        if (const char *x = getenv("XDG_DATA_HOME"); x && !*x) unsetenv("XDG_DATA_HOME");
         if (char *pref = SDL_GetPrefPath("", "velmora")) {
             dir = pref;
             SDL_free(pref);

@@ -267,7 +267,9 @@ TEST_F(Menu, LeavingFadesToTheTitle) {
         while (Scene == SceneMatch && frames < 60) {
             qs = Step();
             MouseState.left = BUTTON_UP;
-            if (frames++ == 0) ASSERT_EQ(SceneTimer, 127);
+            if (frames++ == 0) {
+                ASSERT_EQ(SceneTimer, 127);
+            }
             const int t = Scene == SceneMatch ? SceneTimer : 81;
             ASSERT_FALSE(qs.empty());
             const QuadRecord &fade = qs.back();

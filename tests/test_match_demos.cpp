@@ -34,7 +34,9 @@ TEST(MatchDemo, FirstRoundTimeline) {
         const int click = 320 + 10 * j;
         EXPECT_EQ(run.Frame(click)["timer"].i(), 8 * (j + 1)) << j;
         EXPECT_EQ(run.Frame(click)["rows"][0][j].i(), j + 1) << j;
-        if (j < 4) EXPECT_EQ(run.Frame(click + 8)["timer"].i(), 0) << j;
+        if (j < 4) {
+            EXPECT_EQ(run.Frame(click + 8)["timer"].i(), 0) << j;
+        }
     }
     EXPECT_EQ(run.Frame(360 + 8)["timer"].i(), 80);
     EXPECT_EQ(run.Frame(360 + 24)["timer"].i(), 0);

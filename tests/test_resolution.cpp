@@ -204,7 +204,9 @@ TEST_F(RoundTest, ShowdownsSweepAndRecord) {
             if (s.second == Sound("kin") || s.second == Sound("kiran") || s.second == Sound("shu") ||
                 s.second == Sound("kishun"))
                 stings.push_back(s.second);
-        if (c.recorded >= 0 || !c.stings.empty()) EXPECT_EQ(stings, c.stings) << c.name;
+        if (c.recorded >= 0 || !c.stings.empty()) {
+            EXPECT_EQ(stings, c.stings) << c.name;
+        }
         int cardsLeft0 = 0, cardsLeft1 = 0;
         for (int8_t x : log.rows0) cardsLeft0 += x != 0;
         for (int8_t x : log.rows1) cardsLeft1 += x != 0;

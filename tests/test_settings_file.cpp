@@ -61,7 +61,9 @@ TEST(SettingsFile, WhatEachLengthGives) {
         ASSERT_EQ(saved.size(), 18u) << c.name;
         EXPECT_EQ(static_cast<int8_t>(saved[0]), c.bgm) << c.name;
         EXPECT_EQ(static_cast<int8_t>(saved[1]), c.se) << c.name;
-        if (c.read == 18) EXPECT_EQ(saved, Full) << c.name;
+        if (c.read == 18) {
+            EXPECT_EQ(saved, Full) << c.name;
+        }
     }
 }
 
