@@ -71,5 +71,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), \
 libsdl2-2.0-0 (>= 2.0.12), libsdl2-image-2.0-0 (>= 2.0.5), \
 libfluidsynth3 (>= 2.0.5), libphysfs1 (>= 3.0.2), libgl1, libegl1, \
-timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont")
+timgm6mb-soundfont | fluid-soundfont-gm")
 include(CPack)

@@ -40,7 +40,7 @@ while read -r clause; do
 done <<'CLAUSES'
 libgl1
 libegl1
-timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont
+timgm6mb-soundfont | fluid-soundfont-gm
 CLAUSES
 # declared NAME: the first clause of Depends that starts with package NAME.
 declared() { awk -v n="$1" '$1 == n {print; exit}' "$work/depends"; }
