@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,7 +51,10 @@ int WriteUserFile(const char *name, const void *buf, int size) {
     const std::string path = UserDir() + name;
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
     int written = -1;
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A file we may not write (mode 000 or 444) stays as it is, as it would
+    // if it were opened for writing; the rename below would replace it.
+    const bool mayWrite = access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+    const int fd = mayWrite ? open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
     if (fd >= 0) {
         const char *p = static_cast<const char *>(buf);
         int done = 0;
