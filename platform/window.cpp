@@ -92,8 +92,7 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
         if (isOffscreen != offscreen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    // The normal arrow over the window, and no screen saver suspension
-    // for a small windowed game.
+    // A small windowed game has no reason to hold off the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (offscreen) {
@@ -236,16 +235,20 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
 }
 
 // Handles what is pending; while the window is inactive, waits for events
-// (quit and close still end the wait) until it is active again.
+// until it is active again.  Quit and close end the wait, and once one has
+// been seen the game is never held again: it has frames left to run before
+// it ends, window active or not.
 void W_Events(bool *closed) {
+    static bool closing;
     if (!window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, closed);
-    while (!Active() && !*closed) {
+    while (!Active() && !*closed && !closing) {
         if (!SDL_WaitEvent(&e)) break;
         HandleEvent(e, closed);
         while (SDL_PollEvent(&e)) HandleEvent(e, closed);
     }
+    if (*closed) closing = true;
 }
 
 // ---------------------------------------------------------------------------

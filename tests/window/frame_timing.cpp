@@ -27,18 +27,23 @@ void MainCallback() {
     if (!StartGraphics()) return;
     SetAlphaTest(1);
     SetBlendMode(1);
-    std::vector<double> stamps;
+    std::vector<double> stamps, bodies;
     stamps.reserve(100000);
+    bodies.reserve(100000);
+    auto ms = [] {
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     const QuadRect d{100, 100, 200, 100}, s{0, 0, 1, 1};
     while (PumpMessages(0)) {
-        stamps.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-                .count());
+        stamps.push_back(ms());
         PresentFrame(0);
         ClearScreen(0xFF000000u, 1.0f, 0);
         BeginScene();
         DrawQuadNow(nullptr, &d, &s, 0x80FF8000u);
         EndScene();
+        bodies.push_back(ms() - stamps.back());
     }
     // The first intervals include the window's start; leave out ten.
     std::vector<double> iv;
@@ -61,6 +66,10 @@ void MainCallback() {
                 iv.size(), mean, std::sqrt(sq / iv.size()), sorted.front(), pct(0.01), pct(0.99),
                 sorted.back());
     std::printf("off 16.667 ms by more than 0.2 ms: %ld, by more than 1 ms: %ld\n", off02, off1);
+    std::sort(bodies.begin(), bodies.end());
+    std::printf("frame work (present to end of scene): median %.3f ms, p99 %.3f, max %.3f ms\n",
+                bodies[bodies.size() / 2], bodies[static_cast<size_t>(0.99 * (bodies.size() - 1))],
+                bodies.back());
 }
 
 bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {

@@ -188,7 +188,8 @@ game_second_copy)
 
 game_inactive_freezes)
     # Without the keyboard focus the game stops inside PumpMessages: the
-    # trace stops growing, and goes on once the focus is back.
+    # trace stops growing, and goes on once the focus is back.  The close
+    # box still ends it while it is stopped.
     need_display
     game first --trace "$work/trace.jsonl"
     pid=$last_pid
@@ -207,8 +208,11 @@ game_inactive_freezes)
     sleep 1
     again=$(stat -c %s "$work/trace.jsonl")
     [ "$again" -gt "$after" ] || fail "frames did not go on once the window was active again"
-    press_key "$win" Escape
-    finish "$pid" || fail "still running after Escape"
+    # The close box of an inactive window still ends the game.
+    xdotool windowfocus "$((root))"
+    sleep 0.5
+    "$xtool" close "$win" || fail "cannot send the close message"
+    finish "$pid" || fail "an inactive window does not end on its close box"
     [ "$status" = 0 ] || fail "exit status $status"
     echo "ok"
     ;;
