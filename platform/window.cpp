@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,52 @@ static int32_t reported;           // what the last sample showed
 static int32_t wheelSum;
 
 SDL_Window *W_Handle() { return window; }
+
+// ---------------------------------------------------------------------------
+// The pointer as the X server sees it
+// ---------------------------------------------------------------------------
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL's global mouse state on X is refreshed by raw input events only, so a
+// pointer moved by a warp (as input tools and test drivers move it) would
+// stay where it was.  The X server itself always knows: ask it for the
+// pointer relative to the window, through the X library SDL already uses.
+using QueryPointerFn = int (*)(Display *, ::Window, ::Window *, ::Window *, int *, int *, int *,
+                               int *, unsigned int *);
+static void *x11Library;
+static QueryPointerFn queryPointer;
+static Display *x11Display;
+static ::Window x11Window;
+
+static void FindX11Pointer() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    x11Library = SDL_LoadObject("libX11.so.6");
+    if (!x11Library) return;
+    queryPointer = reinterpret_cast<QueryPointerFn>(SDL_LoadFunction(x11Library, "XQueryPointer"));
+    x11Display = info.info.x11.display;
+    x11Window = info.info.x11.window;
+}
+
+static void DropX11Pointer() {
+    queryPointer = nullptr;
+    if (x11Library) SDL_UnloadObject(x11Library);
+    x11Library = nullptr;
+}
+
+static bool X11Pointer(int *x, int *y) {
+    if (!queryPointer) return false;
+    ::Window root, child;
+    int rx, ry;
+    unsigned int mask;
+    return queryPointer(x11Display, x11Window, &root, &child, &rx, &ry, x, y, &mask) != 0;
+}
+#else
+static void FindX11Pointer() {}
+static void DropX11Pointer() {}
+static bool X11Pointer(int *, int *) { return false; }
+#endif
 
 // ---------------------------------------------------------------------------
 // Error box
@@ -126,6 +173,7 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
         W_Close();
         return false;
     }
+    if (!offscreen) FindX11Pointer();
     minimised = hidden = hadFocus = focused = false;
     buttonsDown = pressedSince = releasedSince = pressedAgain = carried = reported = 0;
     wheelSum = 0;
@@ -133,6 +181,7 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
 }
 
 void W_Close() {
+    DropX11Pointer();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -255,6 +304,17 @@ void W_Events(bool *closed) {
 // The live mouse
 // ---------------------------------------------------------------------------
 
+// The pointer relative to the client area, in window pixels.
+static void PointerInWindow(int *x, int *y) {
+    *x = *y = 0;
+    if (!window || X11Pointer(x, y)) return;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window, &wx, &wy);
+    *x = gx - wx;
+    *y = gy - wy;
+}
+
 static int32_t FloorDiv(int32_t a, int32_t b) {
     int32_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -267,11 +327,8 @@ static int32_t FloorDiv(int32_t a, int32_t b) {
 // in the next sample.
 void W_Sample(LiveInput *in) {
     if (!in) return;
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    if (window) {
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(window, &wx, &wy);
-    }
+    int px = 0, py = 0;
+    PointerInWindow(&px, &py);
     int32_t held = 0, nextCarry = 0;
     for (int32_t bit = 1; bit <= 4; bit <<= 1) {
         if ((reported & bit) && (releasedSince & bit)) {
@@ -283,8 +340,8 @@ void W_Sample(LiveInput *in) {
     reported = held;
     carried = nextCarry;
     pressedSince = releasedSince = pressedAgain = 0;
-    in->x = FloorDiv(gx - wx, scale);
-    in->y = FloorDiv(gy - wy, scale);
+    in->x = FloorDiv(px, scale);
+    in->y = FloorDiv(py, scale);
     in->buttons = held;
     in->wheel = wheelSum;
 }

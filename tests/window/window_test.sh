@@ -229,13 +229,26 @@ game_scale_click)
     sleep 0.3
     xdotool click 1
     sleep 0.3
+    # The wheel: two notches forward, one back; 120 a notch.
+    for b in 4 4 5; do xdotool click $b; sleep 0.3; done
+    # Outside the window the pointer is still reported, in game pixels.
+    left=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print $4}')
+    top=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
+    xdotool mousemove 0 0
+    sleep 0.3
     press_key "$win" Escape
     finish "$pid" || fail "still running after Escape"
     [ "$status" = 0 ] || fail "exit status $status"
-    grep -Eq '^[0-9]+ 100 50 1 0$' "$work/rec.dem" ||
-        { cat "$work/rec.dem"; fail "no frame with the left button held at (100, 50)"; }
-    grep -Eq '^[0-9]+ 100 50 0 0$' "$work/rec.dem" ||
-        { cat "$work/rec.dem"; fail "the button never shows released at (100, 50)"; }
+    expect_line() {
+        grep -Eq "^[0-9]+ $1\$" "$work/rec.dem" || { cat "$work/rec.dem"; fail "$2"; }
+    }
+    expect_line '100 50 1 0' "no frame with the left button held at (100, 50)"
+    expect_line '100 50 0 0' "the button never shows released at (100, 50)"
+    expect_line '100 50 0 240' "two notches forward do not give a wheel of 240"
+    expect_line '100 50 0 120' "a notch back does not give a wheel of 120"
+    # Screen (0, 0) lies left of and above the window: floor(-left / 2).
+    ox=$(( -left / 2 - ( -left % 2 != 0 ) )) oy=$(( -top / 2 - ( -top % 2 != 0 ) ))
+    expect_line "$ox $oy 0 120" "the pointer outside the window is not at ($ox, $oy)"
     echo "ok"
     ;;
 
