@@ -50,3 +50,11 @@ velmora_window_test(game_second_copy)
 velmora_window_test(game_inactive_freezes)
 velmora_window_test(game_scale_click)
 velmora_window_test(picture_windowed)
+
+# The window's events turned into frames: buttons, wheel, keys, close.  On
+# SDL's offscreen driver, so it needs no display.
+add_executable(velmora_window_input_tests ${WINDOW_TEST_DIR}/input_test.cpp)
+target_link_libraries(velmora_window_input_tests PRIVATE velmora_platform
+  PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
+add_test(NAME window_input COMMAND velmora_window_input_tests)
+set_tests_properties(window_input PROPERTIES TIMEOUT 30)
