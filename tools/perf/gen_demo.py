@@ -73,7 +73,7 @@ def random_play(d, rnd, frames):
                ("menu", 8), ("answer", 6), ("move", 5)]
     names = [a for a, _ in actions]
     weights = [w for _, w in actions]
-    while f < frames - 2:
+    while f < frames - 6:
         act = rnd.choices(names, weights)[0]
         hold = rnd.choice((1, 1, 1, 2, 3))
         leaving = False
@@ -101,7 +101,7 @@ def random_play(d, rnd, frames):
             d.state(f, rnd.randint(0, 639), rnd.randint(0, 479))
         if leaving:
             f += LEAVE_WAIT
-            if f >= frames - 2:
+            if f >= frames - 6:
                 break
             f = d.click(f, *PLAY_ITEM)
             f += ENTER_WAIT
@@ -128,7 +128,7 @@ def rounds(d, frames):
     i = 0
     # Cards 0..6 in turn and the set button between them, a click every 6
     # frames: clicks that come while the table is busy are ignored.
-    while f < frames - 2:
+    while f < frames - 14:
         d.click(f, 128 + 64 * (i % 7), 416)
         f += 6
         d.click(f, 320, 240)
