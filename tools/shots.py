@@ -156,10 +156,20 @@ def png_write(path, w, h, rows):
 def ppm_read(path):
     with open(path, "rb") as fh:
         data = fh.read()
-    parts = data.split(maxsplit=4)
-    if parts[0] != b"P6" or parts[3] != b"255":
+    # Three numbers after the magic, then one whitespace byte, then the pixels
+    # (which may begin with bytes that look like whitespace).
+    parts, pos = [], 2
+    while len(parts) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while data[end:end + 1].isdigit():
+            end += 1
+        parts.append(int(data[pos:end]))
+        pos = end
+    if data[:2] != b"P6" or parts[2] != 255:
         raise ValueError("%s is no 8-bit P6 picture" % path)
-    w, h, px = int(parts[1]), int(parts[2]), parts[4]
+    w, h, px = parts[0], parts[1], data[pos + 1:]
     return w, h, [px[y * w * 3:(y + 1) * w * 3] for y in range(h)]
 
 
@@ -325,8 +335,12 @@ def write_doc(path, frames, window):
         "where ROOT is a scratch folder holding a copy of `build/data.bin` and, for the",
         "two pictures of the records, the `user.dat` of earlier play that `tools/shots.py`",
         "writes (12 rounds won, 9 lost, 3 drawn; 5 flushes, 3 straights, 1 full house,",
-        "1 four of a kind). The frame N is the first at which the trace shows the state",
-        "named below; it is the same on every run, since the demos carry their seeds.",
+        "1 four of a kind). Each N was found in a traced run of the demo from the state",
+        "given in brackets (a few frames after the first that shows it where a hover or a",
+        "swing has to settle); it is the same on every run, since the demos carry their",
+        "seeds. `tools/shots.sh` remakes every picture and this page; the test",
+        "`fullgame_gallery_frames` (`tools/shots.py --check`) fails when a demo no longer",
+        "reaches the state its picture is to show.",
         "",
     ]
     for pic, demo, userdat, what, _, _, seen in SHOTS:
@@ -352,9 +366,9 @@ def write_doc(path, frames, window):
         "",
         "The same frame as `%s`, read off a real window under Xvfb: `build/velmora --root ROOT "
         "--replay tools/gallery/%s.dem` with the records' user.dat, the window's contents "
-        "read with `build/velmora_xtool grab` once the trace is 30 frames past frame %d (the "
-        "demo ends there with the menu open and the pointer still, so every later frame is "
-        "the same picture), then the window closed." % (twin, demo, frames[twin]),
+        "read with `build/tests/velmora_xtool grab` once the window's trace is 30 frames past "
+        "frame %d (from that frame on the menu stands open and the pointer still, so every "
+        "later frame is the same picture), then the window closed." % (twin, demo, frames[twin]),
         "",
     ]
     if window is not None:
@@ -380,7 +394,9 @@ def main():
     a = ap.parse_args()
     velmora = os.path.join(a.build, "velmora")
     data = os.path.join(a.build, "data.bin")
-    xtool = os.path.join(a.build, "velmora_xtool")
+    xtool = next((p for p in (os.path.join(a.build, "tests", "velmora_xtool"),
+                              os.path.join(a.build, "velmora_xtool")) if os.path.exists(p)),
+                 "velmora_xtool (built with the tests)")
     with tempfile.TemporaryDirectory() as tmp:
         frames = find_frames(velmora, data, tmp)
         out = os.path.join(tmp, "pictures") if a.check else a.out
@@ -397,7 +413,7 @@ def main():
                 raise SystemExit("shots: no DISPLAY for the window picture (tools/shots.sh "
                                  "starts Xvfb; or give --no-window)")
             if not os.path.exists(xtool):
-                raise SystemExit("shots: %s is missing (built with the tests)" % xtool)
+                raise SystemExit("shots: %s is missing" % xtool)
             window = window_shot(velmora, xtool, data, tmp, frames, out)
             print("%-20s %d pixels differ from %s, by at most %d" % (
                 WINDOW_SHOT[0], window[0], WINDOW_SHOT[1], window[1]))
