@@ -304,6 +304,11 @@ void W_Events(bool *closed) {
 // The live mouse
 // ---------------------------------------------------------------------------
 
+// A pointer read by the pacing just before the frame starts, so that the
+// round trip to the display server falls in the wait, not in the frame.
+static bool pointerReady;
+static int readyX, readyY;
+
 // The pointer relative to the client area, in window pixels.
 static void PointerInWindow(int *x, int *y) {
     *x = *y = 0;
@@ -327,8 +332,9 @@ static int32_t FloorDiv(int32_t a, int32_t b) {
 // in the next sample.
 void W_Sample(LiveInput *in) {
     if (!in) return;
-    int px = 0, py = 0;
-    PointerInWindow(&px, &py);
+    int px = readyX, py = readyY;
+    if (!pointerReady) PointerInWindow(&px, &py);
+    pointerReady = false;
     int32_t held = 0, nextCarry = 0;
     for (int32_t bit = 1; bit <= 4; bit <<= 1) {
         if ((reported & bit) && (releasedSince & bit)) {
@@ -426,6 +432,10 @@ void W_Pace(int fps) {
         gridStart = now;
         gridIndex = 0;
     } else {
+        const Uint64 early = freq / 1000;   // a millisecond before the frame
+        if (target > now + early) WaitUntil(target - early);
+        PointerInWindow(&readyX, &readyY);
+        pointerReady = true;
         WaitUntil(target);
     }
     lastPace = SDL_GetPerformanceCounter();
