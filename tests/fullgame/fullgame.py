@@ -103,12 +103,21 @@ class Game:
         i = len(self.states) - 1 if since is None else since
         i = max(i, 0)
         deadline = time.time() + WAIT
+        seen, moved = len(self.states), time.time()
         while True:
             self.poll()
             while i < len(self.states):
                 if pred(self.states[i]):
                     return self.states[i]
                 i += 1
+            if len(self.states) != seen:
+                seen, moved = len(self.states), time.time()
+            elif time.time() - moved > 2.0:
+                # The game stands still while its window is not the active
+                # one: some other window came over it.  Bring it back.
+                self.front()
+                subprocess.run(["xdotool", "windowfocus", self.window], timeout=WAIT)
+                moved = time.time()
             if self.proc.poll() is not None:
                 raise Failure("the game ended (status %s) while waiting for %s"
                               % (self.proc.returncode, what))
@@ -121,7 +130,12 @@ class Game:
     def xdo(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=WAIT)
 
+    def front(self):
+        self.xdo("windowraise", self.window)
+
     def move(self, pos):
+        # Another program's window over ours would take the events.
+        self.front()
         self.xdo("mousemove", "--window", self.window, *pos)
         self.wait("the pointer at %s" % (pos,), lambda s: s["mouse"][:2] == list(pos))
 
