@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libphysfs-dev libfluidsynth-dev libgl-dev libegl-dev
   timgm6mb-soundfont fonts-dejavu-core python3-pil
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils xfonts-base
   desktop-file-utils appstream man-db
 )
 
