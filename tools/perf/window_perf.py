@@ -103,11 +103,41 @@ def make_demo(out, scenario, frames, seed=1):
     return path
 
 
-def proc_cpu_ns(pid):
-    """utime + stime of the whole process (every thread), in ns."""
-    with open("/proc/%d/stat" % pid) as f:
+def stat_cpu_ns(path):
+    """utime + stime from a /proc stat file, in ns."""
+    with open(path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * 1e9 / CLK_TCK
+
+
+def proc_cpu_ns(pid):
+    return stat_cpu_ns("/proc/%d/stat" % pid)
+
+
+def thread_group(pid, tid, comm):
+    """The part of the program a thread belongs to, by its name."""
+    if tid == pid:
+        return "main"
+    if comm.startswith("llvmpipe"):
+        return "renderer (llvmpipe)"
+    if comm.startswith("SDLAudio"):
+        return "audio callback"
+    return "other (synth loader, OpenMP, X, hotplug)"
+
+
+def threads_cpu_ns(pid):
+    """CPU of every thread, summed by thread_group."""
+    out = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                comm = f.read().strip()
+            c = stat_cpu_ns("/proc/%d/task/%s/stat" % (pid, tid))
+        except (OSError, IndexError):
+            continue
+        g = thread_group(pid, int(tid), comm)
+        out[g] = out.get(g, 0) + c
+    return out
 
 
 # ---------------------------------------------------------------------------
@@ -122,7 +152,7 @@ def run_clocked(args, env, clock_file, sample_every=0.5):
     while p.poll() is None:
         try:
             c = proc_cpu_ns(p.pid)
-            samples.append((time.monotonic_ns(), c))
+            samples.append((time.monotonic_ns(), c, threads_cpu_ns(p.pid)))
         except (OSError, IndexError):
             pass
         time.sleep(sample_every)
@@ -180,10 +210,16 @@ def frame_figures(ticks, frames, swaps, samples):
     t0, t1 = ticks[frames[0]][0], ticks[frames[-1] + 1][0]
     shown = [s for s in swaps if t0 <= s[0] <= t1]
     fig["presented"] = len(shown)
-    if len(shown) > 2:
-        siv = [(b[0] - a[0]) / 1e6 for a, b in zip(shown, shown[1:])]
+    # Pacing of the presented pictures: the clock just before each swap, a
+    # fixed few steps after the wait for the frame time.  Only swaps of
+    # consecutive frames count (a still picture between two is not shown).
+    siv = [(b[3] - a[3]) / 1e6 for a, b in zip(shown, shown[1:])]
+    siv = [v for v in siv if v < 1.5 * FRAME_NS / 1e6]
+    if len(siv) > 2:
+        fig["present_intervals"] = len(siv)
         fig["present_interval_ms_sd"] = statistics.pstdev(siv)
         fig["present_interval_dev_ms_p99"] = pct([abs(v - FRAME_NS / 1e6) for v in siv], 99)
+        fig["present_intervals_off_by_1ms"] = sum(1 for v in siv if abs(v - FRAME_NS / 1e6) > 1.0)
         fig["swap_ms_median"] = statistics.median([(s[0] - s[3]) / 1e6 for s in shown])
     # The same share from /proc/PID/stat, over the samples within the span
     # (only meaningful for a span of consecutive frames).
@@ -191,6 +227,10 @@ def frame_figures(ticks, frames, swaps, samples):
     if len(inside) >= 2:
         a, b = inside[0], inside[-1]
         fig["proc_stat_share_pct"] = 100.0 * (b[1] - a[1]) / (b[0] - a[0])
+        # Threads that ended within the span are missing from its end; the
+        # groups are the threads alive at both ends.
+        fig["share_by_threads_pct"] = {
+            g: 100.0 * (b[2][g] - a[2].get(g, 0)) / (b[0] - a[0]) for g in b[2]}
     return fig
 
 
@@ -240,7 +280,8 @@ def cpu_figures(build, out, so, display, lp_threads=None):
             f = frame_figures(ticks, deal, swaps, [])
             # The deal frames are not consecutive: the share is their CPU
             # over their own frame times; the intervals are theirs alone.
-            for k in ("presented", "present_interval_ms_sd", "present_interval_dev_ms_p99",
+            for k in ("presented", "present_intervals", "present_interval_ms_sd",
+                      "present_interval_dev_ms_p99", "present_intervals_off_by_1ms",
                       "swap_ms_median"):
                 f.pop(k, None)
             results["animating_deal"] = f
@@ -342,6 +383,15 @@ def summary(r):
                 f["main_thread_ms_median"], f["main_thread_ms_p99"], f["cpu_share_pct"],
                 "-" if proc is None else "%.1f %%" % proc, f["interval_ms_sd"],
                 f["interval_dev_ms_p99"], f["intervals_off_by_1ms"], f.get("presented", "-")))
+        if "share_by_threads_pct" in f:
+            lines.append("%-17s share by threads: %s" % ("", ", ".join(
+                "%s %.1f %%" % kv for kv in sorted(f["share_by_threads_pct"].items()))))
+        if "present_intervals" in f:
+            lines.append("%-17s presented pictures: %d consecutive intervals, sd %.3f ms, p99 off "
+                         "%.3f ms, %d off by >1 ms; swap median %.3f ms" % (
+                             "", f["present_intervals"], f["present_interval_ms_sd"],
+                             f["present_interval_dev_ms_p99"], f["present_intervals_off_by_1ms"],
+                             f["swap_ms_median"]))
     for name, f in r.get("startup", {}).items():
         line = "%-26s MapNotify median %.1f ms (%.1f..%.1f), peak RSS %.1f MB" % (
             name, f["map_ms_median"], f["map_ms_min"], f["map_ms_max"], f["peak_rss_mb"])
