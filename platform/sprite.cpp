@@ -62,7 +62,8 @@ void FrameBegin(uint32_t clearArgb) {
 bool FrameRender(bool force) {
     const bool same = shownValid && pending.clear == shown.clear && pending.commands == shown.commands &&
                       pending.quads.size() == shown.quads.size() &&
-                      std::memcmp(pending.quads.data(), shown.quads.data(), pending.quads.size() * sizeof(Quad)) == 0;
+                      (pending.quads.empty() ||   // memcmp must not be given the null of an empty vector
+                       std::memcmp(pending.quads.data(), shown.quads.data(), pending.quads.size() * sizeof(Quad)) == 0);
     if (same && !force) return false;
     R_Clear(pending.clear);
     for (const DrawCommand &c : pending.commands) R_DrawQuads(c.texture, &pending.quads[c.first], c.count);
