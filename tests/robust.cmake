@@ -83,3 +83,12 @@ foreach(case no_audio_device second_copy_during_fade no_soundfont_window)
   set_tests_properties(faults_window_${case} PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input)
 endforeach()
+
+# ---------------------------------------------------------------------------
+# The sanitizer build: libraries are never unloaded (see keep_libraries.cpp).
+# ---------------------------------------------------------------------------
+
+if(VELMORA_SANITIZE)
+  target_sources(velmora_platform INTERFACE ${ROBUST_DIR}/keep_libraries.cpp)
+  target_link_options(velmora_platform INTERFACE -Wl,--export-dynamic-symbol=dlclose)
+endif()
