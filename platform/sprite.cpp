@@ -186,7 +186,7 @@ void UploadBatch(CSprite2D *) {}
 void DrawBatch(CSprite2D *cb) {
     auto *b = static_cast<BatchObject *>(cb);
     if (!b) return;
-    if (QuadRecordingOn()) TraceBatchDrawn(b->number, b->texture ? b->texture->path.c_str() : nullptr);
+    if (TraceOn()) TraceBatchDrawn(b->number, b->texture ? b->texture->path.c_str() : nullptr);
     if (R_Active() && !b->quads.empty())
         QueueDraw(b->texture, b->quads.data(), static_cast<int>(b->quads.size()));
 }
@@ -249,7 +249,7 @@ static void Submit(BatchObject *b, const QuadRect *d, const QuadRect *s, uint32_
     if (kind == 1) TurnCorners(q, d, 0, 0, a0);
     if (kind == 3) TurnCorners(q, d, a0, a1, a2);
     b->quads.push_back(q);
-    if (QuadRecordingOn()) {
+    if (TraceOn()) {
         QuadRecord r{b->number, b->texture ? b->texture->path : std::string(), *d, *s, argb, kind,
                      {a0, a1, a2}};
         TraceQuad(r);
@@ -273,7 +273,7 @@ void AddQuadRotated3(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, 
 void DrawQuadNow(CTexture *ct, const QuadRect *d, const QuadRect *s, uint32_t argb) {
     auto *tex = static_cast<TextureObject *>(ct);
     if (!d || !s) return;
-    if (QuadRecordingOn()) {
+    if (TraceOn()) {
         QuadRecord r{0, tex ? tex->path : std::string("\x01null"), *d, *s, argb, 0, {0, 0, 0}};
         TraceQuad(r);
     }

@@ -13,7 +13,6 @@ static std::vector<QuadRecord> frameQuads;
 static bool testRecording;
 
 bool TraceOn() { return traceFile != nullptr || testRecording; }
-bool QuadRecordingOn() { return traceFile != nullptr || testRecording; }
 
 bool TraceOpen(const std::string &file) {
     traceFile = std::fopen(file.c_str(), "wb");
@@ -61,7 +60,7 @@ std::string JsonFloat(float v) {
 }
 
 void TraceQuad(const QuadRecord &q) {
-    if (QuadRecordingOn()) frameQuads.push_back(q);
+    if (TraceOn()) frameQuads.push_back(q);
 }
 
 void TraceBatchDrawn(int batch, const char *texPath) {

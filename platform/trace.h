@@ -7,7 +7,6 @@ struct QuadRecord;
 
 bool TraceOpen(const std::string &file);
 void TraceClose();
-bool QuadRecordingOn();
 void TraceQuad(const QuadRecord &q);
 void TraceBatchDrawn(int batch, const char *texPath);
 void TraceSetupLine();
