@@ -586,14 +586,14 @@ bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e) {
     if (bytes.empty()) return false;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8 *buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return false;
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buf, &len)) return false;
     SDL_AudioCVT cvt{};
-    bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2,
+    bool ok = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 2,
                                 kRate) >= 0;
-    const size_t frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const size_t frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
     len -= frameBytes ? len % frameBytes : 0;
     if (ok && keep && len > 0) {
         const size_t room = size_t(len) * size_t(cvt.len_mult);
