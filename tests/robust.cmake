@@ -4,15 +4,19 @@
 
 set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 set(ROBUST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/robust)
-set(VELMORA_FUZZ_TARGETS userdat demo pack picture effect music)
+# music_mix is fuzz_music.cpp built with its synths and mixer.
+set(VELMORA_FUZZ_TARGETS userdat demo pack picture effect music music_mix)
 
 # What each target starts from: the game's own files and a few small ones.
 set(FUZZ_SEEDS_userdat ${FUZZ_DIR}/seeds/userdat)
 set(FUZZ_SEEDS_demo ${FUZZ_DIR}/seeds/demo ${CMAKE_CURRENT_SOURCE_DIR}/demos ${ROBUST_DIR}/demos)
 set(FUZZ_SEEDS_pack ${FUZZ_DIR}/seeds/pack ${CMAKE_BINARY_DIR}/data.bin)
 set(FUZZ_SEEDS_picture ${FUZZ_DIR}/seeds/picture ${CMAKE_SOURCE_DIR}/data/cgrp)
-set(FUZZ_SEEDS_effect ${FUZZ_DIR}/seeds/effect ${CMAKE_SOURCE_DIR}/data/csnd)
-set(FUZZ_SEEDS_music ${FUZZ_DIR}/seeds/music ${CMAKE_SOURCE_DIR}/data/csnd)
+file(GLOB DATA_WAV ${CMAKE_SOURCE_DIR}/data/csnd/*.wav)
+file(GLOB DATA_MID ${CMAKE_SOURCE_DIR}/data/csnd/*.mid)
+set(FUZZ_SEEDS_effect ${FUZZ_DIR}/seeds/effect ${DATA_WAV})
+set(FUZZ_SEEDS_music ${FUZZ_DIR}/seeds/music ${DATA_MID})
+set(FUZZ_SEEDS_music_mix ${FUZZ_SEEDS_music})
 
 # Sanitizer settings of the fuzz runs and of the suite's sanitizer pass.
 set(VELMORA_LSAN_SUPPRESSIONS ${ROBUST_DIR}/lsan.supp)
@@ -23,7 +27,11 @@ set(VELMORA_LSAN_SUPPRESSIONS ${ROBUST_DIR}/lsan.supp)
 # ---------------------------------------------------------------------------
 
 foreach(target ${VELMORA_FUZZ_TARGETS})
-  add_executable(velmora_fuzz_${target} ${FUZZ_DIR}/fuzz_${target}.cpp ${FUZZ_DIR}/replay_main.cpp)
+  string(REGEX REPLACE "_mix$" "" source ${target})
+  add_executable(velmora_fuzz_${target} ${FUZZ_DIR}/fuzz_${source}.cpp ${FUZZ_DIR}/replay_main.cpp)
+  if(target MATCHES "_mix$")
+    target_compile_definitions(velmora_fuzz_${target} PRIVATE VELMORA_FUZZ_MIX=1)
+  endif()
   target_link_libraries(velmora_fuzz_${target} PRIVATE velmora_game velmora_platform)
   add_dependencies(velmora_fuzz_${target} pack)
   add_test(NAME fuzz_inputs_${target}
@@ -92,3 +100,13 @@ if(VELMORA_SANITIZE)
   target_sources(velmora_platform INTERFACE ${ROBUST_DIR}/keep_libraries.cpp)
   target_link_options(velmora_platform INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 endif()
+
+# ---------------------------------------------------------------------------
+# Inputs that show a fault not mended yet (docs/robustness.md): disabled so
+# that the suite stays green; enabled once the fault is gone.
+# ---------------------------------------------------------------------------
+
+# A 12 KB piece whose loop is a sample long: every event is sent again for
+# every sample, and mixing one game frame takes seconds.
+add_test(NAME fuzz_open_music_tight_loop COMMAND velmora_fuzz_music_mix ${FUZZ_DIR}/open/music)
+set_tests_properties(fuzz_open_music_tight_loop PROPERTIES DISABLED TRUE TIMEOUT 20)

@@ -1,15 +1,19 @@
 // Music: any bytes as the loose file data/csnd/title.mid, loaded the way
-// the title loads it, played, turned down, mixed for a few frames and
-// released.  With VELMORA_FUZZ_SYNTH=0 the piece is only parsed (as in a
-// headless run without --audio-out), which is many times faster.
+// the title loads it, played, turned down and released.
+//
+// Built twice.  fuzz_music parses only, as a headless run without
+// --audio-out does (thousands of inputs a second).  fuzz_music_mix
+// (VELMORA_FUZZ_MIX) runs as a headless run writing its sound does: every
+// piece gets a synth of its own and a few frames are mixed, so the event
+// scheduler and the loop are fuzzed too (tens of inputs a second: each
+// synth loads the soundfont).
 #include "fuzz_support.h"
-
-#include <cstring>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     fuzz::MakeRoot({"data/csnd"});
-    const char *synth = std::getenv("VELMORA_FUZZ_SYNTH");
-    if (!synth || std::strcmp(synth, "0") != 0) g_opt.audioOut = "/dev/null";
+#ifdef VELMORA_FUZZ_MIX
+    g_opt.audioOut = "/dev/null";
+#endif
     A_Init(true);
     std::atexit([] { A_Shutdown(); });
     return 0;

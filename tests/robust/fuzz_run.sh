@@ -16,16 +16,17 @@ seconds=${VELMORA_FUZZ_SECONDS:-20}
 
 [ -x "$fuzzer" ] || { echo "skipped: $fuzzer was not built (clang++ with libFuzzer needed)"; exit 77; }
 mkdir -p "$work/corpus" "$work/artifacts"
-# libFuzzer takes folders only: single files go to one of their own.
-inputs=()
-rm -rf "$work/files"
+# libFuzzer takes folders only: single files go to one of their own.  Two
+# runs of the suite may share the work folder: this run's files are its own.
+files=$(mktemp -d "$work/files.XXXXXX")
+log=$(mktemp "$work/log.XXXXXX")
+trap 'rm -rf "$files"' EXIT
+inputs=("$files")
 for i in "$@"; do
     if [ -d "$i" ]; then
         inputs+=("$i")
     elif [ -f "$i" ]; then
-        mkdir -p "$work/files"
-        cp "$i" "$work/files/"
-        [ "${inputs[-1]:-}" = "$work/files" ] || inputs+=("$work/files")
+        cp "$i" "$files/"
     fi
 done
 
@@ -38,20 +39,20 @@ export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1:halt_on_error=1:a
 export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-log=$work/last.log
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=2000000000 \
     -keep_seed=1 -cross_over_uniform_dist=1 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "${inputs[@]}" >"$log" 2>&1
 rc=$?
 
 # The figures: runs, speed, corpus.
-grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)' "$log"
+grep -aE '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)' "$log"
 echo "corpus: $(find "$work/corpus" -type f | wc -l) inputs, $(du -sh "$work/corpus" | cut -f1)"
 if [ "$rc" -ne 0 ]; then
-    grep -vE '^#[0-9]+' "$log" | grep -vE '^libpng (error|warning)' | tail -n 60
+    grep -avE "^#[0-9]+" "$log" | grep -vE '^libpng (error|warning)' | tail -n 60
     echo "FAIL: $name fuzzer stopped with status $rc; the input is in $work/artifacts:"
     ls -t "$work/artifacts" | head -n 3
     echo "keep it: cp $work/artifacts/<file> tests/fuzz/regressions/$name/<what-it-is>"
     exit 1
 fi
+rm -f "$log"
 echo "ok: $name fuzzed for ${seconds} s"
