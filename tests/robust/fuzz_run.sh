@@ -44,8 +44,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     -artifact_prefix="$work/artifacts/" "$work/corpus" "${inputs[@]}" >"$log" 2>&1
 rc=$?
 
-# The figures: runs, speed, corpus.
-grep -aE '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)' "$log"
+# The figures: runs, speed, edges of our code, corpus.
+grep -aE '^(#[0-9]+[[:space:]]+DONE|Done|stat::average_exec_per_sec|stat::peak_rss_mb)' "$log"
 echo "corpus: $(find "$work/corpus" -type f | wc -l) inputs, $(du -sh "$work/corpus" | cut -f1)"
 if [ "$rc" -ne 0 ]; then
     grep -avE "^#[0-9]+" "$log" | grep -vE '^libpng (error|warning)' | tail -n 60
