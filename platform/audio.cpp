@@ -46,6 +46,9 @@ constexpr int kDeviceSamples = 512;  // device buffer: 11.6 ms
 constexpr int kRampFrames = 256;     // music volume changes glide over 5.8 ms
 constexpr int kChunk = 1024;         // the mixer works in pieces of this size
 constexpr int64_t kMaxPieceFrames = int64_t(kRate) * 3600 * 6;
+// A piece loops only when a pass is long enough and not absurdly dense.
+constexpr int64_t kMinLoopFrames = 2048;
+constexpr int64_t kMaxEventsPerSecond = 50000;
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -412,7 +415,14 @@ bool ParseMidi(const std::vector<uint8_t> &bytes, Piece &p) {
         p.events.push_back({at, e.status, e.d1, e.d2, e.a, e.b});
     }
     p.length = framesAt(endTick);
-    return p.length <= kMaxPieceFrames;
+    if (p.length > kMaxPieceFrames) return false;
+    // A pass of a few samples, or one that crams thousands of events into
+    // an instant, is no piece of music but a broken file: looping it would
+    // send all its events again every few samples.  It plays once.
+    if (p.length < kMinLoopFrames ||
+        int64_t(p.events.size()) * kRate > kMaxEventsPerSecond * p.length)
+        p.length = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
