@@ -78,7 +78,9 @@ int SDL_PollEvent(void *event) {
 
 __attribute__((destructor)) static void Done(void) {
     const char *file = getenv("VELMORA_FRAMECLOCK");
-    if (!file || !*file) return;
+    // Only the game writes: a wrapper that the library was loaded into as
+    // well (timeout, a shell) clocked nothing and must not overwrite it.
+    if (!file || !*file || count == 0) return;
     FILE *f = fopen(file, "w");
     if (!f) return;
     fprintf(f, "start %lld\n", (long long)loaded);
