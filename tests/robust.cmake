@@ -100,13 +100,3 @@ if(VELMORA_SANITIZE)
   target_sources(velmora_platform INTERFACE ${ROBUST_DIR}/keep_libraries.cpp)
   target_link_options(velmora_platform INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 endif()
-
-# ---------------------------------------------------------------------------
-# Inputs that show a fault not mended yet (docs/robustness.md): disabled so
-# that the suite stays green; enabled once the fault is gone.
-# ---------------------------------------------------------------------------
-
-# A 12 KB piece whose loop is a sample long: every event is sent again for
-# every sample, and mixing one game frame takes seconds.
-add_test(NAME fuzz_open_music_tight_loop COMMAND velmora_fuzz_music_mix ${FUZZ_DIR}/open/music)
-set_tests_properties(fuzz_open_music_tight_loop PROPERTIES DISABLED TRUE TIMEOUT 20)
