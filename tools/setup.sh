@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libphysfs-dev libfluidsynth-dev libgl-dev libegl-dev
   timgm6mb-soundfont fonts-dejavu-core python3-pil
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils xfonts-base
   desktop-file-utils appstream man-db
 )
