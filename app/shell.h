@@ -43,6 +43,21 @@ inline void SetRects(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int
                   static_cast<float>(sw), static_cast<float>(sh)};
 }
 
+// Hands the quad in DestRect and SourceRect to a batch (copied at once).
+inline void PutQuad(CSprite2D *batch, uint32_t colour) {
+    AddQuad(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
+}
+
+// Turned in the screen plane about the centre of DestRect.
+inline void PutQuadTurned(CSprite2D *batch, uint32_t colour, int angle) {
+    AddQuadRotated(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, angle, 1);
+}
+
+// Turned about the vertical axis through the centre: a card turning over.
+inline void PutQuadFlipped(CSprite2D *batch, uint32_t colour, int angle) {
+    AddQuadRotated3(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, 0, angle, 0, 1);
+}
+
 // Scene controller, run once per frame (scenes/scene.cpp).
 void SceneStep();
 void TitleStep();      // scenes/title.cpp

@@ -274,7 +274,7 @@ void DrawQuadNow(CTexture *ct, const QuadRect *d, const QuadRect *s, uint32_t ar
     auto *tex = static_cast<TextureObject *>(ct);
     if (!d || !s) return;
     if (TraceOn()) {
-        QuadRecord r{0, tex ? tex->path : std::string("\x01null"), *d, *s, argb, 0, {0, 0, 0}};
+        QuadRecord r{0, tex ? tex->path : std::string(), *d, *s, argb, 0, {0, 0, 0}};
         TraceQuad(r);
     }
     if (R_Active()) {

@@ -66,12 +66,12 @@ void TraceQuad(const QuadRecord &q) {
 void TraceBatchDrawn(int batch, const char *texPath) {
     // A batch's quads show the texture bound when it is drawn.
     for (QuadRecord &q : frameQuads)
-        if (q.batch == batch) q.texture = texPath ? texPath : std::string("\x01null");
+        if (q.batch == batch) q.texture = texPath ? texPath : "";
 }
 
 static void AppendQuad(std::string &out, const QuadRecord &q) {
     out += "{\"b\":" + std::to_string(q.batch) + ",\"t\":";
-    if (q.texture.empty() || q.texture == "\x01null") out += "null";
+    if (q.texture.empty()) out += "null";   // no texture
     else out += JsonString(q.texture.c_str());
     out += ",\"d\":[" + JsonFloat(q.d.x) + "," + JsonFloat(q.d.y) + "," + JsonFloat(q.d.w) + "," +
            JsonFloat(q.d.h) + "],\"s\":[" + JsonFloat(q.s.x) + "," + JsonFloat(q.s.y) + "," +

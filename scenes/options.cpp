@@ -3,10 +3,6 @@
 #include "app/shell.h"
 #include "app/sound.h"
 
-static void SheetQuad(uint32_t colour) {
-    AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
-}
-
 // Slider s = 0 music, 1 effects.  The two bands touch: y = 250 is in
 // neither.
 static bool InBand(int s) {
@@ -71,7 +67,7 @@ static void DrawReadout(int s, int v, int alpha) {
         if (!shown) continue;
         const int digit = v < 1 ? 0 : digits[d];
         SetRects(482 + 20 * d, 204 + 50 * s, 20, 35, 20 * digit, 604, 20, 35);
-        SheetQuad(Alpha(alpha));
+        PutQuad(TableSprite, Alpha(alpha));
     }
 }
 
@@ -100,26 +96,26 @@ void OptionsStep() {
     const int T = SceneTimer;
 
     SetRects(0, 0, 640, 480, 0, 0, 640, 480);
-    SheetQuad(OPAQUE);
+    PutQuad(TableSprite, OPAQUE);
     // The menu of the title, 61 rows tall, with the options item lit.
     for (int i = 0; i < 3; ++i) {
         SetRects(257, 257 + 64 * i, 126, 61, 128 * i + 1, 481, 126, 61);
-        SheetQuad(i == 1 ? OPAQUE : Alpha(160));
+        PutQuad(TableSprite, i == 1 ? OPAQUE : Alpha(160));
     }
 
     const int dim = T < 16 ? 10 * T : T == 16 ? 160 : 10 * (T - 16);
     SetRects(0, 0, 640, 480, 638, 481, 1, 1);
-    SheetQuad(Alpha(dim));
+    PutQuad(TableSprite, Alpha(dim));
 
     const int panel = T < 16 ? 16 * T : T == 16 ? 255 : 16 * (T - 16) - 1;
     for (int s = 0; s < 2; ++s) {
         const int v = s == 0 ? BgmVolume : SeVolume;
         SetRects(112, 200 + 50 * s, 128, 50, 128 * s, 540, 128, 50);
-        SheetQuad(Alpha(panel));
+        PutQuad(TableSprite, Alpha(panel));
         SetRects(272, 220 + 50 * s, 202, 7, 200, 604, 202, 7);
-        SheetQuad(Alpha(panel));
+        PutQuad(TableSprite, Alpha(panel));
         SetRects(267 + 2 * v, 218 + 50 * s, 11, 11, 200, 611, 11, 11);
-        SheetQuad(Alpha(panel));
+        PutQuad(TableSprite, Alpha(panel));
         DrawReadout(s, v, panel);
     }
 
@@ -128,7 +124,7 @@ void OptionsStep() {
     else if (T == 16) back = InBackButton() ? 255 : 160;
     else back = 16 * (T - 16) - 1;
     SetRects(240, 320, 160, 50, 256, 540, 160, 50);
-    SheetQuad(Alpha(back));
+    PutQuad(TableSprite, Alpha(back));
 
     if (T == 17) {
         SceneTimer = 52;

@@ -4,10 +4,6 @@
 #include "app/sound.h"
 #include "match/match_state.h"
 
-static void SheetQuad(uint32_t colour) {
-    AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
-}
-
 // ---------------------------------------------------------------------------
 // Fade out of the title, shared by SceneStartMatch and SceneQuit.
 // 16 frames of the menu fading over the title, 32 of the title fading to
@@ -23,16 +19,16 @@ static void FadeOutStep() {
 
     if (t < 16) {
         SetRects(0, 0, 640, 480, 0, 0, 640, 480);
-        SheetQuad(OPAQUE);
+        PutQuad(TableSprite, OPAQUE);
         // The items start from the unlit alpha of the menu, and are drawn
         // 62 rows tall here.
         for (int i = 0; i < 3; ++i) {
             SetRects(257, 257 + 64 * i, 126, 62, 128 * i + 1, 481, 126, 62);
-            SheetQuad(Alpha(160 - 10 * t));
+            PutQuad(TableSprite, Alpha(160 - 10 * t));
         }
     } else if (t < 48) {
         SetRects(0, 0, 640, 480, 0, 0, 640, 480);
-        SheetQuad(Alpha(255 - 8 * (t - 16)));
+        PutQuad(TableSprite, Alpha(255 - 8 * (t - 16)));
     }
 
     if (BgmVolume > 0)
@@ -72,9 +68,9 @@ static void MatchIntroStep() {
     // The results display as it looks with both counts at 0.
     for (int s = 0; s < 2; ++s) {
         SetRects(512 * s + 16, 192, 96, 48, 128 * s, 384, 128, 64);
-        SheetQuad(OPAQUE);
+        PutQuad(TableSprite, OPAQUE);
         SetRects(512 * s + 74, 240, 20, 36, 210, 476, 20, 36);
-        SheetQuad(OPAQUE);
+        PutQuad(TableSprite, OPAQUE);
     }
 
     if (SceneTimer <= 0) {
@@ -84,7 +80,7 @@ static void MatchIntroStep() {
     }
     SceneTimer = static_cast<int8_t>(SceneTimer - 1);
     SetRects(0, 0, 640, 480, 171, 510, 1, 1);
-    SheetQuad(SceneTimer < 32 ? Alpha(8 * SceneTimer) : OPAQUE);
+    PutQuad(TableSprite, SceneTimer < 32 ? Alpha(8 * SceneTimer) : OPAQUE);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,6 @@
 #include "app/shell.h"
 #include "app/sound.h"
 
-static void SheetQuad(uint32_t colour) {
-    AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
-}
-
 // The hot zones are narrower than the item pictures: the top 8 and bottom
 // 4 rows do not react, and each zone reaches one pixel right of its picture.
 static bool InMenuItem(int i) {
@@ -33,16 +29,16 @@ void TitleStep() {
         SetMusicPercent(static_cast<float>(BgmVolume));
     } else if (t >= 4 && t <= 35) {
         SetRects(0, 0, 640, 480, 0, 0, 640, 480);
-        SheetQuad(Alpha(8 * (t - 4)));
+        PutQuad(TableSprite, Alpha(8 * (t - 4)));
     } else if (t >= 36) {
         SetRects(0, 0, 640, 480, 0, 0, 640, 480);
-        SheetQuad(OPAQUE);
+        PutQuad(TableSprite, OPAQUE);
         for (int i = 0; i < 3; ++i) {
             int alpha;
             if (t <= 51) alpha = 10 * (t - 36);
             else alpha = InMenuItem(i) ? 255 : 160;
             SetRects(257, 257 + 64 * i, 126, 59, 128 * i + 1, 481, 126, 59);
-            SheetQuad(Alpha(alpha));
+            PutQuad(TableSprite, Alpha(alpha));
         }
     }
 

@@ -2,7 +2,6 @@
 // (each combo with an entrance and an exit of its own), the burst over a
 // card beaten by suit or by a two against a joker in phase 4, and the plate
 // of the round's result in phase 5.
-#include "match/draw/quads.h"
 #include "match/match_state.h"
 
 #include "app/shell.h"

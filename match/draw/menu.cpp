@@ -3,7 +3,6 @@
 // buttons, answers, all-time results and combo records, each fading on fixed
 // timer values; and the fade out of the match, with its music, that ends in
 // the return to the title.
-#include "match/draw/quads.h"
 #include "match/match_state.h"
 
 #include "app/shell.h"

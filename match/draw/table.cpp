@@ -5,7 +5,6 @@
 //
 // Everything is keyed on MatchPhase, SceneTimer, TurnMode, Hands, Rows,
 // Counts and Deck; the marker swing is the only state kept between frames.
-#include "match/draw/quads.h"
 #include "match/match_state.h"
 
 #include "app/shell.h"
