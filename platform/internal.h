@@ -130,6 +130,15 @@ bool W_TakeExposed();
 // Waits for the next frame time on a 1/60 s grid.
 void W_Pace(int fps);
 void W_Sample(LiveInput *in);
+// Where the 640 x 480 picture stands in the window's drawable, in drawable
+// pixels (origin top left): letterboxed, centred.  smooth: the scale is not a
+// whole number, so the picture is sampled bilinearly (else nearest).  Both
+// renderers present into it and the pointer is mapped back through it.
+struct PictureRect {
+    int x, y, w, h;
+    bool smooth;
+};
+PictureRect W_PictureRect();
 
 // ---------------------------------------------------------------------------
 // Sound (audio.cpp)

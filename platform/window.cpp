@@ -440,3 +440,7 @@ void W_Pace(int fps) {
     }
     lastPace = SDL_GetPerformanceCounter();
 }
+
+PictureRect W_PictureRect() {
+    return PictureRect{0, 0, 640 * scale, 480 * scale, false};
+}
