@@ -12,13 +12,13 @@ if [ "${1:-}" = --sanitize ]; then
   sanitize=1
   shift
 fi
-"$here/tools/setup.sh"
+"$here/tools/setup.sh" --tests
 build=${VELMORA_BUILD_DIR:-$here/build}
 if [ "$sanitize" = 1 ]; then
   build=${VELMORA_ASAN_BUILD_DIR:-$here/build-asan}
   if [ ! -f "$build/CMakeCache.txt" ]; then
     # GCC's flow warnings give false alarms on code the sanitizers rewrite.
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
       -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
   fi
   cmake --build "$build" -j"$(nproc)"

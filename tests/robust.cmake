@@ -45,9 +45,9 @@ endforeach()
 # leaves them out: they are sanitized already.
 # ---------------------------------------------------------------------------
 
-find_program(VELMORA_CLANGXX NAMES clang++-14 clang++)
+find_program(VELMORA_CLANGXX NAMES clang++)
 if(VELMORA_CLANGXX AND NOT DEFINED VELMORA_LIBFUZZER)
-  # clang without its fuzzer runtime (libclang-rt-14-dev) builds nothing.
+  # clang without its fuzzer runtime (tools/setup.sh --tests installs it) builds nothing.
   set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/fuzz-probe)
   file(WRITE ${probe}.cpp "#include <cstddef>\n#include <cstdint>\n"
     "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }\n")

@@ -1,38 +1,97 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and
 # builds Velmora into build/.  Safe to run again: a second run starts at once.
+#
+#   tools/setup.sh           what building and playing need (./play.sh)
+#   tools/setup.sh --tests   that and the test tools too (./test.sh)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+tests=0
+case "${1:-}" in
+  "") ;;
+  --tests) tests=1 ;;
+  *) echo "usage: tools/setup.sh [--tests]" >&2; exit 2 ;;
+esac
+
+# Building and playing.
 packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libphysfs-dev libfluidsynth-dev libgl-dev libegl-dev
-  timgm6mb-soundfont fonts-dejavu-core python3-pil
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils xfonts-base
-  desktop-file-utils appstream man-db
+  build-essential
+  cmake
+  libegl-dev
+  libfluidsynth-dev
+  libgl-dev
+  libphysfs-dev
+  libsdl2-dev
+  libsdl2-image-dev
+  pkg-config
+  timgm6mb-soundfont
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+# The test suite's tools.  clang's fuzzer runtime is added below, for the
+# clang this brings.
+test_packages=(
+  appstream
+  clang
+  desktop-file-utils
+  file
+  fonts-dejavu-core
+  libbenchmark-dev
+  libgtest-dev
+  lintian
+  man-db
+  python3
+  python3-pil
+  x11-utils
+  xauth
+  xdotool
+  xfonts-base
+  xvfb
+)
 
-if [ ${#missing[@]} -gt 0 ]; then
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    installed "$p" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: installing ${missing[*]}"
-  sudo=()
+  local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
     "${sudo[@]}" apt-get update
     "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
   fi
+}
+
+if [ "$tests" = 1 ]; then
+  install_missing "${packages[@]}" "${test_packages[@]}"
+  # libFuzzer ships apart from clang, in the runtime package of clang's own
+  # version (libclang-rt-N-dev from LLVM 14 on, in libclang-common-N-dev before).
+  fuzzer=$(clang -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null || true)
+  if [ ! -f "$fuzzer" ]; then
+    major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+    if [ -n "$major" ] && apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+      install_missing "libclang-rt-$major-dev"
+    elif [ -n "$major" ]; then
+      install_missing "libclang-common-$major-dev"
+    fi
+  fi
+else
+  install_missing "${packages[@]}"
 fi
 
 build=${VELMORA_BUILD_DIR:-$here/build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+# A build first made by ./play.sh has no tests: ask for them.
+if [ "$tests" = 1 ] && ! grep -q '^VELMORA_TESTS:[A-Z]*=ON$' "$build/CMakeCache.txt"; then
+  cmake -S "$here" -B "$build" -DVELMORA_TESTS=ON
 fi
 cmake --build "$build" -j"$(nproc)"
