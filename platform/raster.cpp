@@ -1,0 +1,412 @@
+// raster.cpp -- the software rasteriser (see raster.h for what it draws).
+//
+// Vertices are snapped to 1/256 of a pixel and every triangle is walked
+// row by row: its edge functions, exact in 64-bit integers, give each row's
+// span of pixel centres, with a tie rule so that a centre on an edge two
+// triangles share is drawn by one of them only.  Texture coordinates are
+// interpolated from the snapped corners and sampled with 8-bit fractions.
+// Colour arithmetic is 8-bit with exact rounding, as a GPU's blender does.
+//
+// Two fast paths, taken only where they give the general path's pixels:
+// an axis-aligned quad whose texture runs one texel a pixel (constant
+// bilinear weights, straight texel runs; a plain copy where the weights are
+// zero, the tint white and the texels opaque), and a quad without a picture
+// (its tint alone).
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+uint32_t picture[RS_WIDTH * RS_HEIGHT];
+bool alphaTest, blending;
+bool fastPaths = true;
+
+// Which of the edges through a pixel centre count as inside, for a
+// triangle ordered clockwise on the screen (y down): the left edges and
+// the top edges.
+constexpr bool INCLUDE_LEFT = true;
+constexpr bool INCLUDE_TOP = true;
+
+// Corners farther off the picture than this are not drawn (it keeps every
+// edge function inside 64 bits).
+constexpr double MAX_COORD = 1 << 21;
+
+// x * y / 255, rounded to nearest, for 8-bit x and y.
+inline uint32_t Mul255(uint32_t x, uint32_t y) {
+    const uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Floor of n / d for d > 0.
+inline int64_t FloorDiv(int64_t n, int64_t d) {
+    int64_t q = n / d;
+    if ((n % d) != 0 && n < 0) --q;
+    return q;
+}
+
+// One shaded pixel (8-bit channels) onto the picture.
+template <bool TEST, bool BLEND>
+inline void Put(uint32_t *d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (TEST && a <= 8) return;
+    if (!BLEND || a == 255) {
+        *d = a << 24 | r << 16 | g << 8 | b;
+        return;
+    }
+    const uint32_t old = *d, ia = 255 - a;
+    r = Mul255(r, a) + Mul255((old >> 16) & 0xFF, ia);
+    g = Mul255(g, a) + Mul255((old >> 8) & 0xFF, ia);
+    b = Mul255(b, a) + Mul255(old & 0xFF, ia);
+    a = a + Mul255(old >> 24, ia);
+    *d = a << 24 | r << 16 | g << 8 | b;
+}
+
+// The tint, channel by channel.
+struct Tint {
+    uint32_t a, r, g, b;
+    explicit Tint(uint32_t argb)
+        : a(argb >> 24), r((argb >> 16) & 0xFF), g((argb >> 8) & 0xFF), b(argb & 0xFF) {}
+};
+
+// A filtered channel in 8.8 fixed point (0..65280) times an 8-bit tint,
+// back to 8 bits, rounded.
+inline uint32_t TintChannel(uint32_t f, uint32_t t) { return (f * t + 32640) / 65280; }
+
+// Samples the texture at texel-space position (si, ti) / 256 (already
+// shifted by half a texel, so an integer lands on a texel centre) and
+// shades one pixel with it.
+template <bool TEST, bool BLEND>
+inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, const Tint &tint) {
+    int x0 = si >> 8, y0 = ti >> 8;
+    const uint32_t fx = si & 0xFF, fy = ti & 0xFF;
+    int x1 = x0 + 1, y1 = y0 + 1;
+    const int wmax = t.width - 1, hmax = t.height - 1;
+    x0 = x0 < 0 ? 0 : (x0 > wmax ? wmax : x0);
+    x1 = x1 < 0 ? 0 : (x1 > wmax ? wmax : x1);
+    y0 = y0 < 0 ? 0 : (y0 > hmax ? hmax : y0);
+    y1 = y1 < 0 ? 0 : (y1 > hmax ? hmax : y1);
+    const uint32_t *row0 = t.texels + static_cast<long>(y0) * t.width;
+    const uint32_t *row1 = t.texels + static_cast<long>(y1) * t.width;
+    const uint32_t c00 = row0[x0], c10 = row0[x1], c01 = row1[x0], c11 = row1[x1];
+    const uint32_t wx0 = 256 - fx, wy0 = 256 - fy;
+    uint32_t f[4];
+    for (int k = 0; k < 4; ++k) {
+        const int sh = 24 - 8 * k;   // a, r, g, b
+        const uint32_t top = ((c00 >> sh) & 0xFF) * wx0 + ((c10 >> sh) & 0xFF) * fx;
+        const uint32_t bot = ((c01 >> sh) & 0xFF) * wx0 + ((c11 >> sh) & 0xFF) * fx;
+        f[k] = (top * wy0 + bot * fy + 128) >> 8;
+    }
+    Put<TEST, BLEND>(d, TintChannel(f[1], tint.r), TintChannel(f[2], tint.g),
+                     TintChannel(f[3], tint.b), TintChannel(f[0], tint.a));
+}
+
+// A corner snapped to 1/256 of a pixel.
+struct Point {
+    int64_t x, y;
+};
+
+bool Snap(const RsVertex &v, Point &p) {
+    if (!(std::fabs(v.x) <= MAX_COORD) || !(std::fabs(v.y) <= MAX_COORD)) return false;   // NaN too
+    p.x = std::llround(static_cast<double>(v.x) * 256.0);
+    p.y = std::llround(static_cast<double>(v.y) * 256.0);
+    return true;
+}
+
+// An edge function: e(X, Y) = a X + b Y + c in 1/256 pixels, >= 0 inside.
+struct Edge {
+    int64_t a, b, c;
+};
+
+Edge MakeEdge(const Point &p, const Point &q) {
+    const int64_t dx = q.x - p.x, dy = q.y - p.y;
+    const bool horizontal = dy == 0;
+    const bool include = horizontal ? ((dx > 0) == INCLUDE_TOP) : ((dy < 0) == INCLUDE_LEFT);
+    return {-dy, dx, dy * p.x - dx * p.y - (include ? 0 : 1)};
+}
+
+// Narrows [lo, hi] to the pixels of row centre Y inside the edge.
+void ClipSpan(const Edge &e, int64_t Y, int64_t &lo, int64_t &hi) {
+    const int64_t k = e.a * 256;
+    const int64_t m = e.a * 128 + e.b * Y + e.c;   // e at the centre of pixel 0 of the row
+    if (k > 0) {
+        const int64_t first = -FloorDiv(m, k);      // ceil(-m / k)
+        if (first > lo) lo = first;
+    } else if (k < 0) {
+        const int64_t last = FloorDiv(m, -k);
+        if (last < hi) hi = last;
+    } else if (m < 0) {
+        hi = lo - 1;
+    }
+}
+
+// Texture coordinates over the picture: s(px, py) = s0 + sx px + sy py in
+// 1/256 texel, where an integer s lands on a texel centre.
+struct Plane {
+    double s0, sx, sy, t0, tx, ty;
+};
+
+// The plane through three snapped corners and their texture coordinates.
+// False when they are collinear.
+bool MakePlane(const Point &p0, const Point &p1, const Point &p2, const RsVertex &a,
+               const RsVertex &b, const RsVertex &c, Plane &pl) {
+    const double x0 = p0.x / 256.0, y0 = p0.y / 256.0;
+    const double d1x = p1.x / 256.0 - x0, d1y = p1.y / 256.0 - y0;
+    const double d2x = p2.x / 256.0 - x0, d2y = p2.y / 256.0 - y0;
+    const double area = d1x * d2y - d1y * d2x;
+    if (area == 0.0) return false;
+    const double du1 = static_cast<double>(b.u) - a.u, du2 = static_cast<double>(c.u) - a.u;
+    const double dv1 = static_cast<double>(b.v) - a.v, dv2 = static_cast<double>(c.v) - a.v;
+    const double dudx = (du1 * d2y - du2 * d1y) / area, dudy = (du2 * d1x - du1 * d2x) / area;
+    const double dvdx = (dv1 * d2y - dv2 * d1y) / area, dvdy = (dv2 * d1x - dv1 * d2x) / area;
+    // At the centre of pixel (0, 0), less half a texel.
+    const double u00 = a.u + dudx * (0.5 - x0) + dudy * (0.5 - y0) - 0.5;
+    const double v00 = a.v + dvdx * (0.5 - x0) + dvdy * (0.5 - y0) - 0.5;
+    pl = {u00 * 256.0, dudx * 256.0, dudy * 256.0, v00 * 256.0, dvdx * 256.0, dvdy * 256.0};
+    return true;
+}
+
+// 1/256-texel coordinate to an integer, floored, kept within a texel of
+// the picture's edge (clamping makes anything farther sample the same;
+// NaN lands on the low side).
+inline int32_t TexelFixed(double s, int size) {
+    const double hi = (size + 1) * 256.0;
+    if (!(s >= -512.0)) s = -512.0;
+    if (s > hi) s = hi;
+    return static_cast<int32_t>(s + 1024.0) - 1024;
+}
+
+template <bool TEST, bool BLEND>
+void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, const RsVertex &vc) {
+    Point p0, p1, p2;
+    if (!Snap(va, p0) || !Snap(vb, p1) || !Snap(vc, p2)) return;
+    const RsVertex *a = &va, *b = &vb, *c = &vc;
+    const int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+    if (area == 0) return;
+    if (area < 0) {   // no culling: turn it clockwise
+        std::swap(p1, p2);
+        std::swap(b, c);
+    }
+    const Edge e[3] = {MakeEdge(p0, p1), MakeEdge(p1, p2), MakeEdge(p2, p0)};
+    Plane pl{};
+    if (tex && !MakePlane(p0, p1, p2, *a, *b, *c, pl)) return;
+    const Tint tint(a->argb);
+
+    const int64_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+    const int64_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+    const int64_t rowLo = std::max<int64_t>(0, (minY >> 8) - 1);
+    const int64_t rowHi = std::min<int64_t>(RS_HEIGHT - 1, (maxY >> 8) + 1);
+    const int64_t colLo = std::max<int64_t>(0, (minX >> 8) - 1);
+    const int64_t colHi = std::min<int64_t>(RS_WIDTH - 1, (maxX >> 8) + 1);
+    for (int64_t py = rowLo; py <= rowHi; ++py) {
+        const int64_t Y = py * 256 + 128;
+        int64_t lo = colLo, hi = colHi;
+        for (const Edge &ed : e) ClipSpan(ed, Y, lo, hi);
+        if (lo > hi) continue;
+        uint32_t *d = &picture[py * RS_WIDTH];
+        if (!tex) {
+            for (int64_t px = lo; px <= hi; ++px) Put<TEST, BLEND>(d + px, tint.r, tint.g, tint.b, tint.a);
+            continue;
+        }
+        const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
+        const double tRow = pl.t0 + pl.ty * static_cast<double>(py);
+        for (int64_t px = lo; px <= hi; ++px) {
+            const int32_t si = TexelFixed(sRow + pl.sx * static_cast<double>(px), tex->width);
+            const int32_t ti = TexelFixed(tRow + pl.tx * static_cast<double>(px), tex->height);
+            SamplePut<TEST, BLEND>(d + px, *tex, si, ti, tint);
+        }
+    }
+}
+
+// The rows or columns whose centres lie between two snapped edges, with
+// the tie rule: [first, last].
+void CentresBetween(int64_t lo, int64_t hi, bool includeLow, int limit, int64_t &first,
+                    int64_t &last) {
+    // Centre of pixel n is 256 n + 128.
+    first = includeLow ? -FloorDiv(-(lo - 128), 256) : FloorDiv(lo - 128, 256) + 1;
+    last = includeLow ? -FloorDiv(-(hi - 128), 256) - 1 : FloorDiv(hi - 128, 256);
+    if (first < 0) first = 0;
+    if (last > limit - 1) last = limit - 1;
+}
+
+// An axis-aligned quad whose texture runs one texel a screen pixel, in the
+// same direction, on both axes.  False when the quad is not one.
+template <bool TEST, bool BLEND>
+bool UnscaledQuad(const RsTexture *tex, const RsQuad &q) {
+    const RsVertex &tl = q.v[0], &tr = q.v[1], &bl = q.v[2], &br = q.v[3];
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    if (tl.v != tr.v || bl.v != br.v || tl.u != bl.u || tr.u != br.u) return false;
+    if (tl.argb != tr.argb || tl.argb != bl.argb) return false;
+    Point p0, p1, p2;
+    if (!Snap(tl, p0) || !Snap(tr, p1) || !Snap(bl, p2)) return false;
+    // Corners already on the 1/256 grid, so the snap moved nothing.
+    if (p0.x != static_cast<double>(tl.x) * 256.0 || p0.y != static_cast<double>(tl.y) * 256.0 ||
+        p1.x != static_cast<double>(tr.x) * 256.0 || p2.y != static_cast<double>(bl.y) * 256.0)
+        return false;
+    if (p0.x == p1.x || p0.y == p2.y) return true;   // nothing to draw
+    if (tex) {
+        if (static_cast<double>(tr.u) - tl.u != static_cast<double>(tr.x) - tl.x) return false;
+        if (static_cast<double>(bl.v) - tl.v != static_cast<double>(bl.y) - tl.y) return false;
+        if (tr.x < tl.x || bl.y < tl.y) return false;
+    }
+    // The pixels whose centres the two triangles cover.
+    const int64_t xl = std::min(p0.x, p1.x), xr = std::max(p0.x, p1.x);
+    const int64_t yt = std::min(p0.y, p2.y), yb = std::max(p0.y, p2.y);
+    int64_t col0, col1, row0, row1;
+    CentresBetween(xl, xr, INCLUDE_LEFT, RS_WIDTH, col0, col1);
+    CentresBetween(yt, yb, INCLUDE_TOP, RS_HEIGHT, row0, row1);
+    if (col0 > col1 || row0 > row1) return true;
+    const Tint tint(tl.argb);
+    if (!tex) {
+        for (int64_t py = row0; py <= row1; ++py) {
+            uint32_t *d = &picture[py * RS_WIDTH];
+            for (int64_t px = col0; px <= col1; ++px) Put<TEST, BLEND>(d + px, tint.r, tint.g, tint.b, tint.a);
+        }
+        return true;
+    }
+    // The general path's coordinates: the same plane, so the same texels
+    // and weights.
+    Plane pl;
+    if (!MakePlane(p0, p1, p2, tl, tr, bl, pl)) return true;
+    // The texture steps one texel a pixel along the whole row unless the
+    // clamp at its edge stops it: then the general path draws the quad.
+    const int32_t si0 = TexelFixed(pl.s0 + pl.sx * static_cast<double>(col0), tex->width);
+    const int32_t siEnd = TexelFixed(pl.s0 + pl.sx * static_cast<double>(col1), tex->width);
+    if (pl.sy != 0.0 || pl.tx != 0.0 || siEnd - si0 != (col1 - col0) * 256) return false;
+    const bool white = tl.argb == 0xFFFFFFFFu;
+    const bool whole = (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 && (siEnd >> 8) < tex->width;
+    for (int64_t py = row0; py <= row1; ++py) {
+        uint32_t *d = &picture[py * RS_WIDTH];
+        const int32_t ti = TexelFixed(pl.t0 + pl.ty * static_cast<double>(py), tex->height);
+        const int32_t row = ti >> 8;
+        if (white && whole && (ti & 0xFF) == 0 && row >= 0 && row < tex->height) {
+            // Texel centres exactly: each pixel is its texel.
+            const uint32_t *s = tex->texels + static_cast<long>(row) * tex->width + (si0 >> 8);
+            uint32_t *out = d + col0;
+            const int64_t n = col1 - col0 + 1;
+            for (int64_t i = 0; i < n; ++i) {
+                const uint32_t c = s[i];
+                if (!(TEST || BLEND) || c >> 24 == 255) {
+                    out[i] = c;
+                } else {
+                    Put<TEST, BLEND>(out + i, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
+                }
+            }
+            continue;
+        }
+        for (int64_t px = col0; px <= col1; ++px)
+            SamplePut<TEST, BLEND>(d + px, *tex, si0 + static_cast<int32_t>((px - col0) * 256), ti, tint);
+    }
+    return true;
+}
+
+template <bool TEST, bool BLEND>
+void Quads(const RsTexture *tex, const RsQuad *quads, int count) {
+    for (int i = 0; i < count; ++i) {
+        const RsQuad &q = quads[i];
+        if (fastPaths && UnscaledQuad<TEST, BLEND>(tex, q)) continue;
+        Triangle<TEST, BLEND>(tex, q.v[0], q.v[1], q.v[2]);
+        Triangle<TEST, BLEND>(tex, q.v[1], q.v[3], q.v[2]);
+    }
+}
+
+}  // namespace
+
+uint32_t *RS_Pixels() { return picture; }
+
+void RS_Clear(uint32_t argb) {
+    for (uint32_t &p : picture) p = argb;
+}
+
+void RS_SetState(bool test, bool blend) {
+    alphaTest = test;
+    // The alpha test needs the blender on: a pixel that passes it still
+    // blends by its alpha.
+    blending = blend || test;
+}
+
+void RS_SetFastPaths(bool on) { fastPaths = on; }
+
+void RS_DrawQuads(const RsTexture *tex, const RsQuad *quads, int count) {
+    if (!quads || count <= 0) return;
+    if (tex && (!tex->texels || tex->width <= 0 || tex->height <= 0)) tex = nullptr;
+    if (alphaTest) {
+        Quads<true, true>(tex, quads, count);
+    } else if (blending) {
+        Quads<false, true>(tex, quads, count);
+    } else {
+        Quads<false, false>(tex, quads, count);
+    }
+}
+
+void RS_FromRGBA(const uint8_t *rgba, long count, uint32_t *out) {
+    for (long i = 0; i < count; ++i, rgba += 4)
+        out[i] = static_cast<uint32_t>(rgba[3]) << 24 | static_cast<uint32_t>(rgba[0]) << 16 |
+                 static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
+}
+
+void RS_CopyRGBA(uint8_t *out) {
+    for (uint32_t c : picture) {
+        out[0] = static_cast<uint8_t>(c >> 16);
+        out[1] = static_cast<uint8_t>(c >> 8);
+        out[2] = static_cast<uint8_t>(c);
+        out[3] = static_cast<uint8_t>(c >> 24);
+        out += 4;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scaling into the window
+// ---------------------------------------------------------------------------
+
+void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth) {
+    if (!dst || w <= 0 || h <= 0) return;
+    auto *base = reinterpret_cast<uint8_t *>(dst);
+    if (!smooth) {
+        // Nearest: the picture pixel under each window pixel's centre.
+        static int xs[1 << 15];
+        const int n = w < (1 << 15) ? w : (1 << 15);
+        for (int x = 0; x < n; ++x) xs[x] = static_cast<int>((2LL * x + 1) * RS_WIDTH / (2LL * w));
+        for (int y = 0; y < h; ++y) {
+            const int sy = static_cast<int>((2LL * y + 1) * RS_HEIGHT / (2LL * h));
+            const uint32_t *src = &picture[sy * RS_WIDTH];
+            auto *out = reinterpret_cast<uint32_t *>(base + static_cast<long>(y) * pitch);
+            if (w == RS_WIDTH) {
+                for (int x = 0; x < w; ++x) out[x] = src[x] | 0xFF000000u;
+            } else {
+                for (int x = 0; x < n; ++x) out[x] = src[xs[x]] | 0xFF000000u;
+            }
+        }
+        return;
+    }
+    // Bilinear, clamped at the picture's edges, 8-bit weights.
+    for (int y = 0; y < h; ++y) {
+        const double fyd = (y + 0.5) * RS_HEIGHT / h - 0.5;
+        const int32_t ty = static_cast<int32_t>(std::floor(fyd * 256.0));
+        int y0 = ty >> 8, y1 = y0 + 1;
+        const uint32_t fy = ty & 0xFF;
+        if (y0 < 0) y0 = 0;
+        if (y1 > RS_HEIGHT - 1) y1 = RS_HEIGHT - 1;
+        if (y0 > RS_HEIGHT - 1) y0 = RS_HEIGHT - 1;
+        const uint32_t *r0 = &picture[y0 * RS_WIDTH], *r1 = &picture[y1 * RS_WIDTH];
+        auto *out = reinterpret_cast<uint32_t *>(base + static_cast<long>(y) * pitch);
+        for (int x = 0; x < w; ++x) {
+            const double fxd = (x + 0.5) * RS_WIDTH / w - 0.5;
+            const int32_t tx = static_cast<int32_t>(std::floor(fxd * 256.0));
+            int x0 = tx >> 8, x1 = x0 + 1;
+            const uint32_t fx = tx & 0xFF;
+            if (x0 < 0) x0 = 0;
+            if (x1 > RS_WIDTH - 1) x1 = RS_WIDTH - 1;
+            if (x0 > RS_WIDTH - 1) x0 = RS_WIDTH - 1;
+            const uint32_t c00 = r0[x0], c10 = r0[x1], c01 = r1[x0], c11 = r1[x1];
+            uint32_t c = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t top = ((c00 >> sh) & 0xFF) * (256 - fx) + ((c10 >> sh) & 0xFF) * fx;
+                const uint32_t bot = ((c01 >> sh) & 0xFF) * (256 - fx) + ((c11 >> sh) & 0xFF) * fx;
+                c |= ((top * (256 - fy) + bot * fy + 32768) >> 16) << sh;
+            }
+            out[x] = c;
+        }
+    }
+}
