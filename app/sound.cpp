@@ -14,7 +14,7 @@ uint8_t SliderGrab[2];
 
 // Cue numbers 1..22.  Cues 1 and 4 share a file but count as different
 // cues, so switching between them loads it again.
-static const char *const CueFiles[23] = {
+static const char *const CueFiles[CUE_LAST + 1] = {
     nullptr,
     "csnd\\decide.wav",  "csnd\\cancel.wav", "csnd\\menu.wav",    "csnd\\decide.wav",
     "csnd\\select.wav",  "csnd\\set.wav",    "csnd\\out.wav",     "csnd\\open.wav",
@@ -28,7 +28,7 @@ static const char *const HoverFiles[2] = {"csnd\\cursor.wav", "csnd\\card.wav"};
 
 void PlayCue(int8_t cue) {
     if (SeVolume <= 0) return;
-    if (cue < 1 || cue > 22) return;
+    if (cue < CUE_DECIDE || cue > CUE_LAST) return;
     if (cue != LastCue) {
         LastCue = cue;
         LunaSound::Release(SoundHandle);

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "app/sound.h"
+#include "match/timers.h"
 
 // Verdicts held in Counts while a column is fought.
 enum : int8_t {
@@ -42,17 +43,17 @@ static void Decide(int a, int b) {
     else Counts[0] = Counts[1] = VERDICT_PLAIN;
 }
 
-static int8_t VerdictCue(int8_t winner, int8_t base) {
-    if (winner == VERDICT_PLAIN) return base;
-    if (winner == VERDICT_TWO) return static_cast<int8_t>(base + 2);
-    return static_cast<int8_t>(base + 1);
+static int8_t VerdictCue(int8_t winner, int side) {
+    if (winner == VERDICT_PLAIN) return side == 0 ? CUE_PLAYER_PLAIN : CUE_COMPUTER_PLAIN;
+    if (winner == VERDICT_TWO) return side == 0 ? CUE_PLAYER_TWO : CUE_COMPUTER_TWO;
+    return side == 0 ? CUE_PLAYER_SUIT : CUE_COMPUTER_SUIT;
 }
 
 void ResolveColumn(int column) {
     Counts[0] = Counts[1] = 0;
     Decide(Rows[0][column], Rows[1][column]);
-    SceneTimer = static_cast<int8_t>((column + 1) * 24);
-    if (Counts[0] > Counts[1]) PlayCue(VerdictCue(Counts[0], 9));
-    else if (Counts[1] > Counts[0]) PlayCue(VerdictCue(Counts[1], 12));
-    else PlayCue(15);
+    SceneTimer = static_cast<int8_t>((column + 1) * BATTLE_FRAMES);
+    if (Counts[0] > Counts[1]) PlayCue(VerdictCue(Counts[0], 0));
+    else if (Counts[1] > Counts[0]) PlayCue(VerdictCue(Counts[1], 1));
+    else PlayCue(CUE_COLUMN_TIE);
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "app/sound.h"
+#include "match/timers.h"
 
 static int CardsInDeck() {
     int n = 0;
@@ -21,7 +22,7 @@ void DealStep() {
     if (SceneTimer > 0) {
         if (--SceneTimer == 0 && HandFull(0)) {
             Counts[0] = Counts[1] = 0;
-            MatchPhase = 1;
+            MatchPhase = PHASE_TURN;
         }
         return;
     }
@@ -33,12 +34,12 @@ void DealStep() {
         int slot = 0;
         while (slot < HAND_SIZE && Hands[side][slot] != CARD_NONE) ++slot;
         if (slot == HAND_SIZE) break;
-        PlayCue(8);
+        PlayCue(CUE_OPEN);
         Hands[side][slot] = Deck[r];
         Counts[side] = static_cast<int8_t>(slot);
         // Keep the deck packed at the front.
         for (int i = r; i < left - 1; ++i) Deck[i] = Deck[i + 1];
         Deck[--left] = CARD_NONE;
     }
-    SceneTimer = 16;
+    SceneTimer = DEAL_WAIT;
 }

@@ -29,7 +29,7 @@ void MatchReset() {
         for (int8_t &c : hand) c = 0;
     for (int16_t &r : MatchResults) r = 0;
     Counts[0] = Counts[1] = 0;
-    MatchPhase = 0;
+    MatchPhase = PHASE_DEAL;
     TurnMode = TURN_CHOOSE;
     Scene = SceneTitle;
     SceneTimer = 0;
@@ -45,12 +45,12 @@ void CountRecord(int16_t &counter) {
 // One frame of the match: the logic of the phase, then the whole table.
 void MatchStep() {
     switch (MatchPhase) {
-    case 0: DealStep(); break;
-    case 1: PlayerTurnStep(); break;
-    case 2: RevealStep(); break;
-    case 3: ShowdownStep(); break;
-    case 4: BattleStep(); break;
-    case 5: ResultStep(); break;
+    case PHASE_DEAL: DealStep(); break;
+    case PHASE_TURN: PlayerTurnStep(); break;
+    case PHASE_REVEAL: RevealStep(); break;
+    case PHASE_SHOWDOWN: ShowdownStep(); break;
+    case PHASE_BATTLE: BattleStep(); break;
+    case PHASE_RESULT: ResultStep(); break;
     default: break;
     }
     DrawTable();

@@ -14,6 +14,17 @@ constexpr int DECK_SIZE = 54;
 constexpr int HAND_SIZE = 7;
 constexpr int ROW_SIZE = 5;
 
+// The phases of a round, in the order they run; after PHASE_RESULT the next
+// deal begins.
+enum : int8_t {
+    PHASE_DEAL = 0,         // one card to each side every 17 frames
+    PHASE_TURN = 1,         // the player lays a row; the computer chooses at the commit
+    PHASE_REVEAL = 2,       // both rows turn over; the combos are tested
+    PHASE_SHOWDOWN = 3,     // the higher combo sweeps the other row
+    PHASE_BATTLE = 4,       // the columns are fought, then the cards left counted
+    PHASE_RESULT = 5,       // the round's result, then the table is cleared
+};
+
 // Turn sub-states of phase 1.
 enum : int8_t {
     TURN_CHOOSE = 0,

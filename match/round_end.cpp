@@ -4,11 +4,12 @@
 
 #include "app/shell.h"
 #include "app/sound.h"
+#include "match/timers.h"
 
 void ResultStep() {
     --SceneTimer;
-    if (SceneTimer == 48) {
-        PlayCue(Counts[0] > Counts[1] ? 20 : Counts[0] < Counts[1] ? 21 : 22);
+    if (SceneTimer == RESULT_CUE) {
+        PlayCue(Counts[0] > Counts[1] ? CUE_WIN : Counts[0] < Counts[1] ? CUE_LOSE : CUE_DRAW);
     } else if (SceneTimer == 0) {
         for (auto &row : Rows)
             for (int8_t &c : row) c = CARD_NONE;
@@ -18,6 +19,6 @@ void ResultStep() {
                 for (int8_t &c : hand) c = CARD_NONE;
             BuildDeck();
         }
-        MatchPhase = 0;
+        MatchPhase = PHASE_DEAL;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "app/sound.h"
+#include "match/timers.h"
 
 static bool InHandCard(int i) {
     const int x = MouseState.x, y = MouseState.y;
@@ -33,9 +34,9 @@ static void ChooseCard(int i) {
     if (j == ROW_SIZE) return;
     for (int8_t h : Rows[0])
         if (h == i + 1) return;
-    PlayCue(5);
+    PlayCue(CUE_SELECT);
     Rows[0][j] = static_cast<int8_t>(i + 1);
-    SceneTimer = static_cast<int8_t>(8 * (j + 1));
+    SceneTimer = static_cast<int8_t>(LAY_FRAMES * (j + 1));
 }
 
 static void ChoosingInput() {
@@ -52,17 +53,17 @@ static void ChoosingInput() {
 
     if (m.left == BUTTON_PRESSED) {
         if (Rows[0][4] > 0 && OnSetButton()) {
-            PlayCue(6);
-            SceneTimer = 96;
+            PlayCue(CUE_SET);
+            SceneTimer = COMMIT_START;
             ChooseComputerRow();
         }
     } else if (m.right == BUTTON_PRESSED && Rows[0][0] > 0) {
-        PlayCue(7);                 // take the whole row back
-        SceneTimer = 64;
+        PlayCue(CUE_OUT);           // take the whole row back
+        SceneTimer = TAKE_BACK_START;
     } else if (m.wheel > PrevWheel || m.right == BUTTON_PRESSED) {
-        PlayCue(3);                 // open the command menu
+        PlayCue(CUE_MENU);          // open the command menu
         TurnMode = TURN_MENU;
-        SceneTimer = 16;
+        SceneTimer = MENU_OPEN;
     }
 }
 
@@ -72,21 +73,21 @@ static void MenuInput() {
         if (OnMenuButton(i)) {
             HoverItem = static_cast<int8_t>(i + 1);
             if (m.left != BUTTON_PRESSED) continue;
-            if (i < 2 && TurnMode == i + 2) continue;   // its own confirmation is open
-            PlayCue(1);
+            if (i < 2 && TurnMode == TURN_CONFIRM_TITLE + i) continue;   // its own confirmation is open
+            PlayCue(CUE_DECIDE);
             if (i == 2) {
-                SceneTimer = 32;                        // close
+                SceneTimer = MENU_CLOSE;
             } else {
-                SceneTimer = TurnMode == TURN_MENU ? 40 : 48;   // open, or switch
-                TurnMode = static_cast<int8_t>(i + 2);
+                SceneTimer = TurnMode == TURN_MENU ? CONFIRM_OPEN : CONFIRM_SWITCH;
+                TurnMode = static_cast<int8_t>(TURN_CONFIRM_TITLE + i);
             }
-        } else if (TurnMode == i + 2) {
+        } else if (TurnMode == TURN_CONFIRM_TITLE + i) {
             for (int j = 0; j < 2; ++j) {
                 if (!OnAnswer(i, j)) continue;
                 HoverItem = static_cast<int8_t>(4 + 2 * i + j);
                 if (m.left == BUTTON_PRESSED) {
-                    PlayCue(4);
-                    SceneTimer = j == 1 ? 56 : (i == 0 ? 127 : 80);
+                    PlayCue(CUE_ANSWER);
+                    SceneTimer = j == 1 ? CONFIRM_NO : (i == 0 ? LEAVE_YES : CLEAR_YES);
                 }
             }
         }
@@ -94,8 +95,8 @@ static void MenuInput() {
     PlayHoverCue(HOVER_CURSOR);
     // Closing overrides whatever the buttons set this frame.
     if (m.right == BUTTON_PRESSED || m.wheel < PrevWheel) {
-        PlayCue(3);
-        SceneTimer = 32;
+        PlayCue(CUE_MENU);
+        SceneTimer = MENU_CLOSE;
     }
 }
 
@@ -113,35 +114,36 @@ static void CommitRows() {
 
 static void ChoosingCountdown() {
     const int t = SceneTimer;
-    if (t == 80) {
+    if (t == COMMIT_AT) {
         CommitRows();
-        MatchPhase = 2;
+        MatchPhase = PHASE_REVEAL;
         SceneTimer = 0;
-    } else if (t == 64) {
+    } else if (t == PAUSE_END) {
         SceneTimer = 0;             // pause after the fifth card
-    } else if (t == 48) {
+    } else if (t == TAKE_BACK_END) {
         for (int8_t &h : Rows[0]) h = 0;
         SceneTimer = 0;             // take-back done
-    } else if (t < 48 && t % 8 == 0) {
-        SceneTimer = t == 32 ? 80 : 0;   // the fifth card runs on into the pause
+    } else if (t < TAKE_BACK_END && t % LAY_FRAMES == 0) {
+        // The fifth card runs on into the pause.
+        SceneTimer = static_cast<int8_t>(t == LAY_FRAMES * (ROW_SIZE - 1) ? PAUSE_START : 0);
     }
 }
 
 static void MenuCountdown() {
     switch (SceneTimer) {
-    case 16:
+    case MENU_CLOSED:
         TurnMode = TURN_CHOOSE;     // menu closed
         SceneTimer = 0;
         break;
-    case 32:
-    case 40:
+    case CONFIRM_OPENED:
+    case CONFIRM_SWITCHED:
         SceneTimer = 0;             // confirmation opened or switched
         break;
-    case 48:
+    case CONFIRM_CLOSED:
         TurnMode = TURN_MENU;       // confirmation closed by no
         SceneTimer = 0;
         break;
-    case 64:
+    case CLEAR_DONE:
         for (int16_t &r : ComboRecord) r = 0;
         for (int16_t &r : TotalResults) r = 0;
         SceneTimer = 0;             // records cleared; the confirmation stays

@@ -41,7 +41,7 @@ static void OptionsLive() {
             // The new effect volume is heard once, on release.
             if (s == 1) {
                 SetSoundVolume(SoundHandle, static_cast<float>(SeVolume));
-                PlayCue(1);
+                PlayCue(CUE_DECIDE);
             }
         }
     }
@@ -51,7 +51,7 @@ static void OptionsLive() {
         if (MouseState.left == BUTTON_PRESSED) {
             // The silent title music loaded on opening goes again.
             if (BgmVolume == 0) ReleaseMusic();
-            PlayCue(1);
+            PlayCue(CUE_DECIDE);
             SceneTimer = 32;
         }
     }

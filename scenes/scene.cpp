@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"
+#include "match/timers.h"
 
 // ---------------------------------------------------------------------------
 // Fade out of the title, shared by SceneStartMatch and SceneQuit.
@@ -74,7 +75,7 @@ static void MatchIntroStep() {
     }
 
     if (SceneTimer <= 0) {
-        SceneTimer = 32;
+        SceneTimer = MATCH_START;
         Scene = SceneMatch;
         return;
     }

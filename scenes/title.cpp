@@ -53,7 +53,7 @@ void TitleStep() {
         if (!InMenuItem(i)) continue;
         HoverItem = static_cast<int8_t>(i + 1);
         if (MouseState.left == BUTTON_PRESSED) {
-            PlayCue(1);
+            PlayCue(CUE_DECIDE);
             SceneTimer = 0;
             Scene = chosen[i];
         }

@@ -5,6 +5,7 @@
 #include "match/match_state.h"
 
 #include "app/shell.h"
+#include "match/timers.h"
 
 // ---------------------------------------------------------------------------
 // Step 5: combo banners
@@ -34,12 +35,12 @@ static void Banner(int n, int x, int y, uint32_t colour) {
 // each position flashing and fading, then hides until its exit.
 static void FlushBanner(int s, int t) {
     const int y = BannerY(s);
-    if (t > 32 && t <= 64) {
-        static const int dx[4] = {25, 0, -25, 0};   // b = 4, 5, 6, 7
+    if (t > FLUSH_HIDE && t <= SHOWDOWN_START) {
+        static const int dx[4] = {25, 0, -25, 0};   // right, below, left, above
         static const int dy[4] = {0, 25, 0, -25};
-        const int b = (t - 1) / 8 - 4;
-        Banner(COMBO_FLUSH, BANNER_X + dx[b], y + dy[b], Alpha(24 * ((t - 1) % 8 + 1)));
-    } else if (t <= 16) {
+        const int b = (t - 1 - FLUSH_HIDE) / FLUSH_JUMP;
+        Banner(COMBO_FLUSH, BANNER_X + dx[b], y + dy[b], Alpha(24 * ((t - 1) % FLUSH_JUMP + 1)));
+    } else if (t <= SHOWDOWN_EXIT) {
         Banner(COMBO_FLUSH, BANNER_X, y, Alpha(16 * t - 1));
     }
 }
@@ -49,44 +50,46 @@ static void ComboBanner(int s, int n, int t) {
     const uint32_t half = Alpha(128);
     if (n == COMBO_FLUSH) {
         FlushBanner(s, t);
-    } else if (t > 48) {
-        // Entrance, t 64 to 49.
+    } else if (t > SHOWDOWN_STAND) {
+        // Entrance, t 64 to 49; the slides cover 28 pixels a frame.
+        const int in = t - SHOWDOWN_STAND;
         switch (n) {
         case COMBO_STRAIGHT:
-            Banner(n, 1536 - 28 * t, y, OPAQUE);
+            Banner(n, BANNER_X + 28 * (SHOWDOWN_STAND - t), y, OPAQUE);
             break;
         case COMBO_FULL_HOUSE:
-            Banner(n, BANNER_X, BannerUp(s, t - 48), OPAQUE);
+            Banner(n, BANNER_X, BannerUp(s, in), OPAQUE);
             break;
         case COMBO_FOUR:
-            Banner(n, 1536 - 28 * t, y, half);
-            Banner(n, BANNER_X, BannerUp(s, t - 48), half);
-            Banner(n, 28 * t - 1152, y, half);
-            Banner(n, BANNER_X, BannerDown(s, t - 48), half);
+            Banner(n, BANNER_X + 28 * (SHOWDOWN_STAND - t), y, half);
+            Banner(n, BANNER_X, BannerUp(s, in), half);
+            Banner(n, BANNER_X - 28 * (SHOWDOWN_STAND - t), y, half);
+            Banner(n, BANNER_X, BannerDown(s, in), half);
             break;
         default:
-            Banner(n, BANNER_X, y, Alpha(16 * (65 - t) - 1));
+            Banner(n, BANNER_X, y, Alpha(16 * (SHOWDOWN_START + 1 - t) - 1));
             break;
         }
-    } else if (t > 16) {
+    } else if (t > SHOWDOWN_EXIT) {
         Banner(n, BANNER_X, y, OPAQUE);
     } else if (t >= 1) {
         // Exit, t 16 to 1.
+        const int out = SHOWDOWN_EXIT + 1 - t;
         switch (n) {
         case COMBO_STRAIGHT:
-            Banner(n, 668 - 28 * t, y, OPAQUE);
+            Banner(n, BANNER_X + 28 * out, y, OPAQUE);
             break;
         case COMBO_FULL_HOUSE:
-            Banner(n, BANNER_X, BannerDown(s, 17 - t), OPAQUE);
+            Banner(n, BANNER_X, BannerDown(s, out), OPAQUE);
             break;
         case COMBO_FOUR:
             Banner(n, BANNER_X, y, Alpha(16 * t - 1));
             break;
         default:
-            Banner(n, 28 * t - 284, y, half);
-            Banner(n, BANNER_X, BannerUp(s, 17 - t), half);
-            Banner(n, 668 - 28 * t, y, half);
-            Banner(n, BANNER_X, BannerDown(s, 17 - t), half);
+            Banner(n, BANNER_X - 28 * out, y, half);
+            Banner(n, BANNER_X, BannerUp(s, out), half);
+            Banner(n, BANNER_X + 28 * out, y, half);
+            Banner(n, BANNER_X, BannerDown(s, out), half);
             break;
         }
     }
@@ -117,9 +120,10 @@ void DrawBattleBurst() {
     if (s == 2) return;
     const int v = Counts[s];
     const int t = SceneTimer;
-    const int j = (t - 1) / 24, r = (t - 1) % 24;
-    SetRects(136 + 80 * j + 44 * (r - 24) / 24, 128 + 160 * s + 60 * (r - 24) / 24,
-             44 + 88 * (24 - r) / 24, 60 + 120 * (24 - r) / 24,
+    const int n = BATTLE_FRAMES;
+    const int j = (t - 1) / n, r = (t - 1) % n;
+    SetRects(136 + 80 * j + 44 * (r - n) / n, 128 + 160 * s + 60 * (r - n) / n,
+             44 + 88 * (n - r) / n, 60 + 120 * (n - r) / n,
              48 * v - 430, 322, 44, 60);
     PutQuad(TableSprite, Alpha(10 * (r + 1)));
 }
@@ -133,9 +137,9 @@ void DrawBattleBurst() {
 void DrawRoundResult() {
     const int t = SceneTimer;
     const int p = Counts[0] > Counts[1] ? 0 : Counts[0] < Counts[1] ? 1 : 2;
-    if (t > 16) {
+    if (t > RESULT_PART) {
         SetRects(256, 208, 128, 64, 128 * p, 384, 128, 64);
-        PutQuad(TableSprite, t > 48 ? Alpha(16 * (64 - t)) : OPAQUE);
+        PutQuad(TableSprite, t > RESULT_CUE ? Alpha(16 * (RESULT_START - t)) : OPAQUE);
     } else if (t >= 1) {
         const uint32_t half = Alpha(128);
         SetRects(24 * t - 128, 208, 128, 64, 128 * p, 384, 128, 64);

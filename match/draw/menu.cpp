@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "app/sound.h"
+#include "match/timers.h"
 
 static void Digit(int d, int x, int y, int alpha) {
     SetRects(x, y, 20, 36, 210 + 20 * d, 476, 20, 36);
@@ -60,22 +61,23 @@ static bool PointerIn(int left, int top, int right, int bottom) {
 // Rises to 160 while the menu opens (t 16 down to 0), falls from 150 while
 // it closes (t 31 down to 17).
 static int ShadeAlpha(int t) {
-    if (t < 16) return 160 - 10 * t;
-    if (t < 32) return 10 * (t - 16);
+    if (t < MENU_OPEN) return 160 - 10 * t;
+    if (t < MENU_CLOSE) return 10 * (t - MENU_CLOSED);
     return 160;
 }
 
 // The alpha of the whole menu: fading in on opening, out on closing.
 static int MenuAlpha(int t) {
-    if (t >= 1 && t <= 16) return (-16 * t) & 255;
-    if (t >= 17 && t <= 31) return (16 * t) & 255;
+    if (t >= 1 && t <= MENU_OPEN) return 16 * (MENU_OPEN - t);
+    if (t > MENU_CLOSED && t < MENU_CLOSE) return 16 * (t - MENU_CLOSED);
     return 255;
 }
 
 static int ButtonAlpha(int i, int t, int f, int dim) {
-    if (TurnMode == i + 2) {
-        if (t >= 49 && t <= 56) return 12 * t - 417;    // closing after no
-        if (t > 32 || t == 0) return 255;
+    if (TurnMode == TURN_CONFIRM_TITLE + i) {
+        if (t > CONFIRM_CLOSED && t <= CONFIRM_NO)      // closing after no
+            return 159 + 12 * (t - CONFIRM_CLOSED);
+        if (t > CONFIRM_OPENED || t == 0) return 255;
         if (t >= 1) return dim;
         return 160;
     }
@@ -96,23 +98,30 @@ static void Answers(int i, int fade, int dim) {
 // The answers' own fade, or -1 when none runs and they light up under the
 // pointer instead.
 static int AnswerFade(int t) {
-    if (t >= 33 && t <= 40) return 20 * (40 - t);       // opening
-    if (t >= 41 && t <= 48) return 20 * (48 - t);       // opening in place of the other
-    if (t >= 49 && t <= 56) return 20 * (t - 48);       // closing after no
+    if (t > CONFIRM_OPENED && t <= CONFIRM_OPEN)        // opening
+        return 20 * (CONFIRM_OPEN - t);
+    if (t > CONFIRM_SWITCHED && t <= CONFIRM_SWITCH)    // opening in place of the other
+        return 20 * (CONFIRM_SWITCH - t);
+    if (t > CONFIRM_CLOSED && t <= CONFIRM_NO)          // closing after no
+        return 20 * (t - CONFIRM_CLOSED);
     return -1;
 }
 
 // While the records are cleared, the old numbers fade out and the zeros
 // they will become fade in over them.
-static bool Clearing(int t) { return TurnMode == TURN_CONFIRM_CLEAR && t >= 65 && t <= 80; }
+static bool Clearing(int t) {
+    return TurnMode == TURN_CONFIRM_CLEAR && t > CLEAR_DONE && t <= CLEAR_YES;
+}
 
-// The fade to the title and the music with it; at t 81 the match ends,
+// The fade to the title and the music with it: the cover is opaque from 96
+// on, the music down to 8 percent by the end; at LEAVE_END the match ends,
 // after the frame's last quad.
 static void DrawLeaving(int t) {
     SetRects(0, 0, 640, 480, 1, 254, 1, 1);
-    PutQuad(ComboSprite, t > 96 ? Alpha(8 * (128 - t)) : OPAQUE);
-    if (BgmVolume > 0) SetMusicPercent(static_cast<float>((t - 77) * BgmVolume * 2) * 0.01f);
-    if (t == 81) MatchReset();
+    PutQuad(ComboSprite, t > 96 ? Alpha(8 * (LEAVE_YES + 1 - t)) : OPAQUE);
+    if (BgmVolume > 0)
+        SetMusicPercent(static_cast<float>((t - (LEAVE_END - 4)) * BgmVolume * 2) * 0.01f);
+    if (t == LEAVE_END) MatchReset();
 }
 
 void DrawCommandMenu() {
@@ -124,20 +133,20 @@ void DrawCommandMenu() {
     const int f = MenuAlpha(t);
     const int dim = t > 0 ? f * 5 / 8 : 160;
     const bool clearing = Clearing(t);
-    const int numberAlpha = clearing ? 16 * (t - 64) - 1 : f;
+    const int numberAlpha = clearing ? 16 * (t - CLEAR_DONE) - 1 : f;
 
     for (int i = 0; i < 3; ++i) {
         SetRects(160 + 120 * i, 392, 80, 28, 170 + 80 * i, 448, 80, 28);
         PutQuad(TableSprite, Alpha(ButtonAlpha(i, t, f, dim)));
 
-        if (TurnMode == i + 2)
+        if (TurnMode == TURN_CONFIRM_TITLE + i)
             Answers(i, AnswerFade(t), dim);
-        else if (TurnMode >= TURN_CONFIRM_TITLE && t >= 41 && t <= 48 && i < 2)
-            Answers(i, 20 * (t - 40), dim);      // the one left fades out
+        else if (TurnMode >= TURN_CONFIRM_TITLE && t > CONFIRM_SWITCHED && t <= CONFIRM_SWITCH && i < 2)
+            Answers(i, 20 * (t - CONFIRM_SWITCHED), dim);      // the one left fades out
 
         Plate(i, 144 + 128 * i, 32, Alpha(f));
         DrawNumber(TotalResults[i], 162 + 128 * i, 80, numberAlpha);
-        if (clearing) Digit(0, 202 + 128 * i, 80, 16 * (80 - t));
+        if (clearing) Digit(0, 202 + 128 * i, 80, 16 * (CLEAR_YES - t));
     }
 
     // Combo records, the straight flush at the top.
@@ -146,8 +155,8 @@ void DrawCommandMenu() {
         DestRect = {136.0f, 144.0f + 50.0f * k, 192.0f, 37.5f};
         PutQuad(ComboSprite, Alpha(f));
         DrawNumber(ComboRecord[4 - k], 418, 140 + 50 * k, numberAlpha);
-        if (clearing) Digit(0, 458, 140 + 50 * k, 16 * (80 - t));
+        if (clearing) Digit(0, 458, 140 + 50 * k, 16 * (CLEAR_YES - t));
     }
 
-    if (t > 80) DrawLeaving(t);
+    if (t >= LEAVE_END) DrawLeaving(t);
 }

@@ -8,10 +8,14 @@
 #include "match/match_state.h"
 
 #include "app/shell.h"
+#include "match/timers.h"
 
-// A quarter turn; the turn-overs advance by an eighth of that per frame.
+// The turn-overs advance by an eighth of a quarter turn per frame, so a card
+// turns over in 16 frames and shows its other side from the eighth on.
 constexpr int TURN_STEP = 2048;
+constexpr int QUARTER_TURN = 16384;
 constexpr int HALF_TURN = 32768;
+constexpr int TURN_OVER = 16;
 
 // ---------------------------------------------------------------------------
 // Card sheet and table layout
@@ -58,13 +62,13 @@ void DrawBackPanel() {
 void DrawTable() {
     DrawResultsPlates();                        // 1
     DrawHands();                                // 2
-    if (MatchPhase == 1) DrawMarkers();         // 3
-    if (MatchPhase >= 2 && MatchPhase <= 5)
-        DrawRows();                             // 4
-    if (MatchPhase == 3) DrawComboBanners();    // 5
-    if (MatchPhase == 4) DrawBattleBurst();     // 6
-    if (MatchPhase == 5) DrawRoundResult();     // 7
-    if (TurnMode > 0) DrawCommandMenu();        // 8
+    if (MatchPhase == PHASE_TURN) DrawMarkers();                // 3
+    if (MatchPhase >= PHASE_REVEAL && MatchPhase <= PHASE_RESULT)
+        DrawRows();                                             // 4
+    if (MatchPhase == PHASE_SHOWDOWN) DrawComboBanners();       // 5
+    if (MatchPhase == PHASE_BATTLE) DrawBattleBurst();          // 6
+    if (MatchPhase == PHASE_RESULT) DrawRoundResult();          // 7
+    if (TurnMode > TURN_CHOOSE) DrawCommandMenu();              // 8
 }
 
 // ---------------------------------------------------------------------------
@@ -79,25 +83,27 @@ static int RowSlotOf(int s, int k) {
 }
 
 // A chosen card on its way from hand slot k to row slot j while the timer
-// runs from 96 down: the last sixteenth of the way is covered by the frame
-// that turns the row into cards.  It turns half over and shows its back
-// from the quarter turn on.
+// runs from COMMIT_START down: the last sixteenth of the way is covered by
+// the frame that turns the row into cards.  It turns half over and shows its
+// back from the quarter turn on.
 static void DrawTravellingCard(int s, int k, int j, int t) {
-    const int d = t - 80;
+    const int d = t - COMMIT_AT, span = COMMIT_START - COMMIT_AT;
     const int rx = RowX(j), ry = RowY(s);
-    const int x = rx + (HandX(s, k) - rx) * d / 16;
-    const int y = ry + (HandY(s) - ry) * d / 16;
+    const int x = rx + (HandX(s, k) - rx) * d / span;
+    const int y = ry + (HandY(s) - ry) * d / span;
+    const int angle = (COMMIT_START - t) * TURN_STEP;
     CardDest(x, y);
-    if (t >= 89) CardSource(Hands[s][k]);
+    if (angle < QUARTER_TURN) CardSource(Hands[s][k]);
     else CardBackSource();
-    PutQuadFlipped(TableSprite, OPAQUE, (96 - t) * TURN_STEP);
+    PutQuadFlipped(TableSprite, OPAQUE, angle);
 }
 
 static uint32_t HandCardColour(int s, int k, int t) {
     // The card of the current deal step fades in where it lies.
-    if (MatchPhase == 0 && t > 0 && Counts[s] == k) return Alpha(-16 * t);
+    if (MatchPhase == PHASE_DEAL && t > 0 && Counts[s] == k) return Alpha(16 * (DEAL_WAIT - t));
     // A spent deck: the hands are emptied at the end of the round.
-    if (MatchPhase == 5 && Deck[0] == CARD_NONE && t > 0 && t <= 16) return Alpha(16 * t - 1);
+    if (MatchPhase == PHASE_RESULT && Deck[0] == CARD_NONE && t > 0 && t <= RESULT_PART)
+        return Alpha(16 * t - 1);
     return OPAQUE;
 }
 
@@ -107,7 +113,7 @@ void DrawHands() {
         for (int k = 0; k < HAND_SIZE; ++k) {
             const int c = Hands[s][k];
             if (c <= 0) continue;
-            if (t > 80 && MatchPhase == 1) {
+            if (t > COMMIT_AT && MatchPhase == PHASE_TURN) {
                 const int j = RowSlotOf(s, k);
                 if (j >= 0) {
                     DrawTravellingCard(s, k, j, t);
@@ -116,7 +122,7 @@ void DrawHands() {
             }
             CardDest(HandX(s, k), HandY(s));
             CardSource(c);
-            PutQuad(TableSprite, t > 80 ? OPAQUE : HandCardColour(s, k, t));
+            PutQuad(TableSprite, t > COMMIT_AT ? OPAQUE : HandCardColour(s, k, t));
         }
     }
 }
@@ -139,10 +145,11 @@ static void UpdateSwing() {
 }
 
 static uint32_t MarkerColour(int j, int t) {
-    if (t > 80) return Alpha(16 * t - 1);                       // commit
-    if (t >= 64 || TurnMode != TURN_CHOOSE) return OPAQUE;      // pause, menu
-    if (t >= 49) return Alpha(16 * t - 1 - 768);                // take-back
-    if (t >= 1 && (t - 1) / 8 == j) return Alpha(32 * (8 * j + 8 - t));   // just laid
+    if (t > COMMIT_AT) return Alpha(16 * (t - COMMIT_AT) - 1);             // commit
+    if (t >= PAUSE_END || TurnMode != TURN_CHOOSE) return OPAQUE;          // pause, menu
+    if (t > TAKE_BACK_END) return Alpha(16 * (t - TAKE_BACK_END) - 1);     // take-back
+    if (t >= 1 && (t - 1) / LAY_FRAMES == j)                               // just laid
+        return Alpha(32 * (LAY_FRAMES * (j + 1) - t));
     return OPAQUE;
 }
 
@@ -150,16 +157,16 @@ static uint32_t MarkerColour(int j, int t) {
 // fades in, then fades in itself during the pause that follows.
 static void DrawSetButton(int t) {
     uint32_t colour;
-    if (TurnMode > 0 || t == 0) {
+    if (TurnMode > TURN_CHOOSE || t == 0)
         colour = OPAQUE;
-    } else {
-        switch ((t - 1) / 16) {
-        case 3: colour = Alpha(16 * t - 1 - 768); break;     // take-back
-        case 4: colour = Alpha(-16 * t); break;              // after the fifth card
-        case 5: colour = Alpha(16 * t - 1 - 1280); break;    // commit
-        default: return;
-        }
-    }
+    else if (t > COMMIT_AT && t <= COMMIT_START)
+        colour = Alpha(16 * (t - COMMIT_AT) - 1);
+    else if (t > PAUSE_END && t <= PAUSE_START)
+        colour = Alpha(16 * (PAUSE_START - t));
+    else if (t > TAKE_BACK_END && t <= TAKE_BACK_START)
+        colour = Alpha(16 * (t - TAKE_BACK_END) - 1);
+    else
+        return;
     SetRects(280, 200, 80, 80, 432, 368, 80, 80);
     PutQuad(TableSprite, colour);
 }
@@ -181,7 +188,7 @@ void DrawMarkers() {
 // ---------------------------------------------------------------------------
 
 static bool RowFaceUp(int s, int j, int t) {
-    if (MatchPhase == 2) return t > 8 * j + 8;
+    if (MatchPhase == PHASE_REVEAL) return t > REVEAL_STEP * j + TURN_OVER / 2;
     return Rows[s][j] > 0;
 }
 
@@ -194,28 +201,30 @@ void DrawRows() {
             else CardBackSource();
 
             switch (MatchPhase) {
-            case 2:
+            case PHASE_REVEAL:
                 // Column j turns over in the 16 frames after 8j, both rows
                 // together.
-                if (t > 8 * j && t <= 8 * j + 16)
-                    PutQuadFlipped(TableSprite, OPAQUE, (8 * j + 16 - t) * TURN_STEP);
+                if (t > REVEAL_STEP * j && t <= REVEAL_STEP * j + TURN_OVER)
+                    PutQuadFlipped(TableSprite, OPAQUE, (REVEAL_STEP * j + TURN_OVER - t) * TURN_STEP);
                 else
                     PutQuad(TableSprite, OPAQUE);
                 break;
-            case 3:
+            case PHASE_SHOWDOWN:
                 // The row of the lower combo turns face down; it is swept at
-                // t 8, after this frame's drawing.
-                if (t < 16 && Counts[s] < Counts[1 - s])
-                    PutQuadFlipped(TableSprite, OPAQUE, (16 - t) * TURN_STEP);
+                // SWEEP_AT, after this frame's drawing.
+                if (t < SHOWDOWN_EXIT && Counts[s] < Counts[1 - s])
+                    PutQuadFlipped(TableSprite, OPAQUE, (SHOWDOWN_EXIT - t) * TURN_STEP);
                 else
                     PutQuad(TableSprite, OPAQUE);
                 break;
-            case 4: {
+            case PHASE_BATTLE: {
                 // The card that lost or tied column j turns over during the
-                // first 16 frames of its battle.  Between battles r < 0.
-                const int col = (t - 1) / 24, r = (t - 1) % 24;
-                if (col == j && r >= 8 && Counts[1 - s] > 0)
-                    PutQuadFlipped(TableSprite, OPAQUE, (7 - r) * TURN_STEP + HALF_TURN);
+                // first 16 frames of its battle; none does at 0 and below,
+                // between battles.
+                const int col = (t - 1) / BATTLE_FRAMES;
+                const int into = BATTLE_FRAMES - 1 - (t - 1) % BATTLE_FRAMES;
+                if (col == j && into < TURN_OVER && Counts[1 - s] > 0)
+                    PutQuadFlipped(TableSprite, OPAQUE, (into - TURN_OVER) * TURN_STEP + HALF_TURN);
                 else
                     PutQuad(TableSprite, OPAQUE);
                 break;
