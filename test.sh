@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
-# Install what is missing, build, and run the whole test suite.  The tests of
-# the real window run under an Xvfb server started here.
+# Install what is missing (the test tools too), build, and run the tests.
+# The tests of the real window run under an Xvfb server started here.
 #
-#   ./test.sh [CTEST OPTIONS]              the suite, built in build/
-#   ./test.sh --sanitize [CTEST OPTIONS]   the suite again, built with
-#                                          AddressSanitizer and UBSan in build-asan/
+#   ./test.sh [CTEST OPTIONS]              every test but the long and fuzz runs
+#   ./test.sh --all [CTEST OPTIONS]        every test
+#   ./test.sh -R NAME                      the tests whose names match NAME, whatever
+#                                          their label (so with -L, -LE, -E)
+#   ./test.sh --sanitize [CTEST OPTIONS]   the suite again, built with AddressSanitizer
+#                                          and UBSan in build-asan/
+#
+# Every test has one label (docs/testing.md): quick, window, desktop, fuzz,
+# long or web.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-sanitize=0
-if [ "${1:-}" = --sanitize ]; then
-  sanitize=1
+sanitize=0 all=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sanitize) sanitize=1 ;;
+    --all) all=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
+# A choice of tests on the command line is taken as it is.
+for arg in "$@"; do
+  case $arg in
+    -R|-E|-L|-LE|--tests-regex|--exclude-regex|--label-regex|--label-exclude|-I|--tests-information) all=1 ;;
+  esac
+done
+
 "$here/tools/setup.sh" --tests
 build=${VELMORA_BUILD_DIR:-$here/build}
+select=()
 if [ "$sanitize" = 1 ]; then
   build=${VELMORA_ASAN_BUILD_DIR:-$here/build-asan}
   if [ ! -f "$build/CMakeCache.txt" ]; then
     # GCC's flow warnings give false alarms on code the sanitizers rewrite.
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
-      -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+      -DVELMORA_TESTS=ON -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
   fi
   cmake --build "$build" -j"$(nproc)"
   # Every finding stops the program that made it, leaks included (the
@@ -30,9 +48,12 @@ if [ "$sanitize" = 1 ]; then
   # Two tests measure the plain build itself, not its behaviour: the
   # resident memory of a ten-minute run (the sanitizer's quarantine of freed
   # memory grows for a while) and the package's dependencies (the sanitizer
-  # runtimes).  They run in the plain pass only.
-  set -- -E '^(longrun_memory_flat|package_deb)$' "$@"
+  # runtimes).  They run in the plain pass only.  (The sanitizer build has
+  # no fuzz runs: they are sanitized builds of their own.)
+  select=(-E '^(longrun_memory_flat|package_deb)$')
+elif [ "$all" = 0 ]; then
+  select=(-LE '^(long|fuzz)$')
 fi
 cd "$build"
 exec xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --output-on-failure -j"$(nproc)" "$@"
+  ctest --output-on-failure -j"$(nproc)" "${select[@]}" "$@"

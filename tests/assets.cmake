@@ -13,4 +13,4 @@ add_test(NAME assets.sounds_faults
 add_test(NAME assets.reproducible
   COMMAND ${ASSET_PYTHON} ${ASSET_CHECKS}/check_reproducible.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(assets.layout assets.layout_faults assets.sounds_and_music assets.sounds_faults
-  assets.reproducible PROPERTIES LABELS assets TIMEOUT 600)
+  assets.reproducible PROPERTIES LABELS quick TIMEOUT 600)

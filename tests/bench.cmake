@@ -9,7 +9,7 @@ if(benchmark_FOUND)
     benchmark::benchmark)
   add_test(NAME bench_frame_runs
     COMMAND velmora_bench --benchmark_min_time=0.01)
-  set_tests_properties(bench_frame_runs PROPERTIES TIMEOUT 300)
+  set_tests_properties(bench_frame_runs PROPERTIES TIMEOUT 300 LABELS quick)
 else()
   message(STATUS "Google Benchmark not found: velmora_bench is not built")
 endif()

@@ -10,11 +10,11 @@ if(FULLGAME_PYTHON)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # The real windows share one pointer and one keyboard focus: one at a time.
   set_tests_properties(fullgame_window PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK velmora_x_input)
+    SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK velmora_x_input LABELS window)
 
   add_test(NAME fullgame_gallery_frames
     COMMAND ${FULLGAME_PYTHON} ${CMAKE_SOURCE_DIR}/tools/shots.py --check
       --build ${CMAKE_BINARY_DIR}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(fullgame_gallery_frames PROPERTIES TIMEOUT 300)
+  set_tests_properties(fullgame_gallery_frames PROPERTIES TIMEOUT 300 LABELS quick)
 endif()

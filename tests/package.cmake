@@ -10,7 +10,7 @@ function(velmora_package_test name)
       ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} ${PROJECT_VERSION} ${CMAKE_CPACK_COMMAND}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(package_${name} PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK velmora_install)
+    SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK velmora_install LABELS quick)
 endfunction()
 
 velmora_package_test(installed_run)

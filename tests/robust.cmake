@@ -36,7 +36,7 @@ foreach(target ${VELMORA_FUZZ_TARGETS})
   add_dependencies(velmora_fuzz_${target} pack)
   add_test(NAME fuzz_inputs_${target}
     COMMAND velmora_fuzz_${target} ${FUZZ_DIR}/regressions/${target} ${FUZZ_SEEDS_${target}})
-  set_tests_properties(fuzz_inputs_${target} PROPERTIES TIMEOUT 300)
+  set_tests_properties(fuzz_inputs_${target} PROPERTIES TIMEOUT 300 LABELS quick)
 endforeach()
 
 # ---------------------------------------------------------------------------
@@ -74,7 +74,7 @@ if(VELMORA_CLANGXX AND VELMORA_LIBFUZZER AND NOT VELMORA_SANITIZE)
       COMMAND bash ${ROBUST_DIR}/fuzz_run.sh ${target} ${CMAKE_BINARY_DIR}/fuzz/fuzz_${target}
         ${CMAKE_BINARY_DIR}/fuzz/work/${target} ${VELMORA_LSAN_SUPPRESSIONS}
         ${FUZZ_DIR}/regressions/${target} ${FUZZ_SEEDS_${target}})
-    set_tests_properties(fuzz_run_${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 3600)
+    set_tests_properties(fuzz_run_${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS fuzz)
   endforeach()
 endif()
 
@@ -89,7 +89,7 @@ foreach(case no_audio_device second_copy_during_fade no_soundfont_window)
       ${CMAKE_BINARY_DIR} ${ROBUST_DIR}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(faults_window_${case} PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input)
+    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input LABELS window)
 endforeach()
 
 # ---------------------------------------------------------------------------

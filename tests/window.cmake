@@ -29,8 +29,14 @@ else()
 endif()
 
 # Every case runs window_test.sh CASE with the programs it needs; a case
-# that needs an X server and finds none exits 77 (skipped).
+# that needs an X server and finds none exits 77 (skipped).  A second
+# argument gives the label: quick for a case that needs no display (window
+# when left out).
 function(velmora_window_test name)
+  set(label window)
+  if(ARGC GREATER 1)
+    set(label ${ARGV1})
+  endif()
   add_test(NAME window_${name}
     COMMAND bash ${WINDOW_TEST_DIR}/window_test.sh ${name}
       $<TARGET_FILE:velmora> $<TARGET_FILE:velmora_test_picture>
@@ -39,11 +45,11 @@ function(velmora_window_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # The real windows share one pointer and one keyboard focus: one at a time.
   set_tests_properties(window_${name} PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input)
+    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input LABELS ${label})
 endfunction()
 
-velmora_window_test(no_display)
-velmora_window_test(picture_headless)
+velmora_window_test(no_display quick)
+velmora_window_test(picture_headless quick)
 velmora_window_test(game_escape)
 velmora_window_test(game_close_box)
 velmora_window_test(game_second_copy)
@@ -57,4 +63,4 @@ add_executable(velmora_window_input_tests ${WINDOW_TEST_DIR}/input_test.cpp)
 target_link_libraries(velmora_window_input_tests PRIVATE velmora_platform
   PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
 add_test(NAME window_input COMMAND velmora_window_input_tests)
-set_tests_properties(window_input PROPERTIES TIMEOUT 30)
+set_tests_properties(window_input PROPERTIES TIMEOUT 30 LABELS quick)
