@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static bool ParseLong(const std::string &tok, long long lo, long long hi, long long &out) {
     if (tok.empty()) return false;
@@ -21,6 +25,14 @@ static bool ParseLong(const std::string &tok, long long lo, long long hi, long l
     if (errno || *end || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+static constexpr long long MAX_FRAME = 2000000000LL;
+
+// Digits with an optional sign: a frame number, if perhaps not one in range.
+static bool LooksLikeNumber(const std::string &tok) {
+    const size_t start = (tok[0] == '-' || tok[0] == '+') ? 1 : 0;
+    return tok.size() > start && tok.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
 bool ParseDemo(const std::string &file, const std::string &text, Demo &demo, std::string &err) {
@@ -38,6 +50,8 @@ bool ParseDemo(const std::string &file, const std::string &text, Demo &demo, std
         ++lineNo;
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
+        // A NUL would end a number early ("3\0" would read as 3).
+        if (line.find('\0') != std::string::npos) return fail("NUL byte in a statement");
         std::istringstream ls(line);
         std::vector<std::string> tok;
         for (std::string t; ls >> t;) tok.push_back(t);
@@ -58,7 +72,11 @@ bool ParseDemo(const std::string &file, const std::string &text, Demo &demo, std
             continue;
         }
         long long frame;
-        if (!ParseLong(tok[0], 1, 2000000000LL, frame)) return fail("unknown statement \"" + tok[0] + "\"");
+        if (!ParseLong(tok[0], 1, MAX_FRAME, frame)) {
+            if (LooksLikeNumber(tok[0]))
+                return fail("frame " + tok[0] + " out of range (1 to " + std::to_string(MAX_FRAME) + ")");
+            return fail("unknown statement \"" + tok[0] + "\"");
+        }
         if (frame < lastFrame) return fail("frame " + tok[0] + " comes after frame " + std::to_string(lastFrame));
         lastFrame = static_cast<long>(frame);
         if (tok.size() >= 2 && tok[1] == "key") {
@@ -86,15 +104,52 @@ bool ParseDemo(const std::string &file, const std::string &text, Demo &demo, std
     return true;
 }
 
+// No recording comes near this: an hour of input changing every frame is
+// about 4 MB.  A larger file (or a pipe that goes on) is not read further.
+static constexpr size_t DEMO_LIMIT = 16u << 20;
+
 bool LoadDemo(const std::string &file, Demo &demo, std::string &err) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
-        err = file + ": cannot open demo file";
+    // Regular files and pipes only: a device such as /dev/zero never ends.
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) {
+        err = file + ": cannot open demo file (" + std::strerror(errno) + ")";
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ParseDemo(file, ss.str(), demo, err);
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        err = file + ": not a demo file (neither a regular file nor a pipe)";
+        return false;
+    }
+    const std::string tooLarge = file + ": not a demo file (larger than 16 MB)";
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > DEMO_LIMIT) {
+        err = tooLarge;
+        return false;
+    }
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = file + ": cannot open demo file (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::string text;
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = file + ": cannot read demo file (" + std::strerror(errno) + ")";
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > DEMO_LIMIT) {
+            err = tooLarge;
+            ok = false;
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok && ParseDemo(file, text, demo, err);
 }
 
 // ---------------------------------------------------------------------------

@@ -157,6 +157,8 @@ void A_HeadlessFrame();
 // ---------------------------------------------------------------------------
 
 std::string ExecutableDir();
+// The full path of a user file (user.dat) in the folder it is read from.
+std::string UserFilePath(const char *name);
 
 // ---------------------------------------------------------------------------
 // Window handle for the renderer (window.cpp).

@@ -57,6 +57,8 @@ static void ParseOptions(int argc, char **argv) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
             if (i + 1 >= argc) Bad(a + " needs a value");
+            // An empty name would quietly mean no file at all.
+            if (!*argv[i + 1]) Bad(a + " needs a value, not an empty one");
             return argv[++i];
         };
         if (a == "--help") {

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,11 @@ static std::string searchDir = "data", packFile = "data.bin";
 // once are kept, so a reload costs a copy, not a search and an inflate.
 static std::unordered_map<std::string, std::vector<uint8_t>> readCache;
 static constexpr size_t CACHE_LIMIT = 1 << 20;
+
+// The largest file a lookup hands out (the game's largest is 0.5 MB; a
+// minute of 44.1 kHz stereo sound is 10 MB), and the piece read at a time.
+static constexpr uint64_t RESOURCE_LIMIT = 16u << 20;
+static constexpr size_t READ_PIECE = 256u << 10;
 
 static bool mounted;
 static std::string rootDir;
@@ -107,11 +113,19 @@ static bool ReadFromLookup(const char *gamePath, std::vector<uint8_t> &out) {
     // PhysFS refuses "..", absolute paths and other unsafe names itself.
     PHYSFS_File *f = PHYSFS_openRead(path.c_str());
     if (!f) return false;
+    // The length is what the file, or the pack's directory, claims; a pack
+    // entry may claim far more than its compressed stream holds.  Nothing
+    // the game loads comes near the limit, and the bytes are read in pieces,
+    // so a false claim costs only what really comes out of the stream.
     const PHYSFS_sint64 len = PHYSFS_fileLength(f);
-    bool ok = false;
-    if (len >= 0 && len < (1 << 28)) {
-        out.resize(static_cast<size_t>(len));
-        ok = len == 0 || PHYSFS_readBytes(f, out.data(), static_cast<PHYSFS_uint64>(len)) == len;
+    bool ok = len >= 0 && static_cast<uint64_t>(len) <= RESOURCE_LIMIT;
+    size_t got = 0;
+    while (ok && got < static_cast<size_t>(len)) {
+        const size_t want = std::min(static_cast<size_t>(len) - got, READ_PIECE);
+        out.resize(got + want);
+        const PHYSFS_sint64 n = PHYSFS_readBytes(f, out.data() + got, want);
+        if (n <= 0) ok = false;
+        else got += static_cast<size_t>(n);
     }
     PHYSFS_close(f);
     if (!ok) out.clear();

@@ -82,7 +82,25 @@ static int alphaTest = 0, blendMode = 0;
 // Textures
 // ---------------------------------------------------------------------------
 
+// The largest picture loaded: the renderers take 4096 x 4096 everywhere,
+// and no sheet of the game comes near it.  The header is read before the
+// decoder runs, so a file of a few bytes cannot make it allocate gigabytes.
+static constexpr uint32_t MAX_PICTURE_SIDE = 4096;
+
+static uint32_t BigEndian32(const uint8_t *p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The size a PNG's header claims fits; a file with no header fails here too.
+static bool PngSizeFits(const std::vector<uint8_t> &bytes) {
+    // 8 bytes of signature, then the IHDR chunk: length, type, width, height.
+    if (bytes.size() < 24 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return false;
+    const uint32_t w = BigEndian32(&bytes[16]), h = BigEndian32(&bytes[20]);
+    return w > 0 && h > 0 && w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE;
+}
+
 static bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
+    if (!PngSizeFits(bytes)) return false;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
     // PNG only: IMG_LoadTyped_RW would hand a file of any other kind it

@@ -7,6 +7,7 @@
 // message and leave user.dat as it was.
 #include "game_run.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <random>
@@ -477,4 +478,194 @@ TEST(DisplayFaults, NoDisplayEndsWithAMessageAndLeavesUserDatAlone) {
         EXPECT_EQ(o.userdat, OldUserDat) << c.name;
         EXPECT_EQ(o.trace.find("file_"), std::string::npos) << c.name;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Hostile files: small files that claim to be huge, and inputs that never end
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// How a watched run went: its status (-1 when it was killed), the most
+// memory it held and whether the watch had to stop it.
+struct Watched {
+    int status = -1;
+    long peakMb = 0;
+    std::string stopped;   // "", "memory" or "time"
+    std::string err;
+};
+
+long PeakMb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(f, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+// Runs a bash script whose last statement execs the game, and stops it (and
+// anything it started) once it holds more than limitMb or runs past 60 s: a
+// fault of this kind must not be allowed to take the machine with it.
+Watched RunWatched(const std::string &script, const fs::path &errFile, long limitMb) {
+    Watched w;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    for (int tick = 0;; ++tick) {
+        int rc = 0;
+        const pid_t done = waitpid(pid, &rc, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(rc)) w.status = WEXITSTATUS(rc);
+            break;
+        }
+        w.peakMb = std::max(w.peakMb, PeakMb(pid));
+        if (w.stopped.empty() && (w.peakMb > limitMb || tick > 6000)) {
+            w.stopped = w.peakMb > limitMb ? "memory" : "time";
+            kill(-pid, SIGKILL);
+        }
+        usleep(10000);
+    }
+    kill(-pid, SIGKILL);   // what it started, should any of it be left
+    w.err = ReadFile(errFile);
+    return w;
+}
+
+// The memory a run may hold: a clean run holds 20 MB, 150 or so under the
+// sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long RunLimitMb = 600;
+#else
+constexpr long RunLimitMb = 150;
+#endif
+
+}  // namespace
+
+// Each file is tiny, or a device or pipe; each once cost gigabytes or never
+// ended.  A picture or pack entry of that kind fails to load and the game
+// goes on as with the file missing; a demo of that kind is refused at once.
+TEST(HostileFiles, SmallClaimsAndEndlessInputsCostLittle) {
+    const std::string regressions = std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/regressions/";
+    struct Case {
+        const char *name;
+        bool folder;                         // the data folder beside the pack
+        void (*plant)(const Folder &f, const std::string &regressions);
+        std::string replay;                  // "": the usual demo
+        int status;                          // 0: the run goes as a clean one
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a 69-byte picture whose header claims 60000 x 60000", true,
+         [](const Folder &f, const std::string &r) {
+             fs::copy_file(r + "picture/header-claims-60000-square.png", f.dir / "data/cgrp/card.png",
+                           fs::copy_options::overwrite_existing);
+         },
+         "", 0, ""},
+        {"a pack whose entries claim 200 MB over 1 KB streams", false,
+         [](const Folder &f, const std::string &r) {
+             fs::copy_file(r + "pack/entries-claim-200mb.zip", f.dir / "data.bin");
+         },
+         "", 0, ""},
+        {"the demo /dev/zero", false, nullptr, "/dev/zero", 2, "/dev/zero: not a demo file"},
+        {"a demo of 1 GB", false,
+         [](const Folder &f, const std::string &) {
+             WriteFile(f.work / "huge.dem", "velmora-demo 1\n");
+             fs::resize_file(f.work / "huge.dem", 1u << 30);   // sparse: costs no disk
+         },
+         "huge.dem", 2, "larger than 16 MB"},
+        {"a demo through a pipe with a comment line that never ends", false, nullptr,
+         "<(printf 'velmora-demo 1\\n#'; tr '\\0' x </dev/zero)", 2, "larger than 16 MB"},
+    };
+    for (const Case &c : cases) {
+        Folder f("hostile", c.folder, false);
+        if (c.plant) c.plant(f, regressions);
+        std::string replay = c.replay.empty() ? DemoFile : c.replay;
+        if (replay == "huge.dem") replay = (f.work / replay).string();
+        const fs::path errPath = f.work / "err.txt", tracePath = f.work / "t.jsonl";
+        const Watched w = RunWatched("exec " + std::string(VELMORA_EXE) + " --headless --root " + f.dir.string() +
+                                         " --trace " + tracePath.string() + " --replay " + replay + " 2>" +
+                                         errPath.string(),
+                                     errPath, RunLimitMb);
+        EXPECT_EQ(w.stopped, "") << c.name << ": stopped after holding " << w.peakMb << " MB";
+        EXPECT_LE(w.peakMb, RunLimitMb) << c.name;
+        EXPECT_EQ(w.status, c.status) << c.name << ": " << w.err;
+        if (c.status == 0) {
+            Outcome o;
+            o.status = w.status;
+            o.trace = ReadFile(tracePath);
+            o.userdat = ReadFile(f.dir / "user.dat");
+            ExpectLikeClean(o, c.name);
+            const std::vector<bool> card = Loads(o.trace, "cgrp/card.png");
+            ASSERT_FALSE(card.empty()) << c.name;
+            for (bool ok : card) EXPECT_FALSE(ok) << c.name;
+        } else {
+            EXPECT_NE(w.err.find(c.says), std::string::npos) << c.name << ": " << w.err;
+            EXPECT_EQ(std::count(w.err.begin(), w.err.end(), '\n'), 1) << c.name << ": " << w.err;
+            EXPECT_EQ(ReadFile(f.dir / "user.dat"), OldUserDat) << c.name;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The save's temporary file
+// ---------------------------------------------------------------------------
+
+// Something already at the temporary name the save will use (user.dat.tmp
+// and the process number): planted before the game starts, in the game's
+// own process (a script that plants it, then becomes the game).  The save
+// must neither write through it nor wait on it, and must still replace
+// user.dat with a whole file.
+TEST(SaveFaults, SomethingPlantedAtTheTemporaryName) {
+    struct Case {
+        const char *name;
+        const char *plant;   // shell statements; $T is the temporary name, $V a victim file
+    };
+    const Case cases[] = {
+        {"a link to another file", "ln -s \"$V\" \"$T\";"},
+        {"a link to nowhere", "ln -s \"$V.none\" \"$T\";"},
+        {"a pipe", "mkfifo \"$T\";"},
+        {"a file left by a process that had this number", "printf 'half' >\"$T\";"},
+    };
+    for (const Case &c : cases) {
+        Folder f("save", false, true);
+        const fs::path victim = f.work / "victim";
+        WriteFile(victim, "precious");
+        // The group runs in a subshell of its own: its number is $BASHPID.
+        // A pipe would hold the save for good, so the run is killed after 30 s.
+        const std::string before = "P=$BASHPID; V=" + victim.string() + "; T=" + (f.dir / "user.dat").string() +
+                                   ".tmp$P; " + c.plant +
+                                   " (sleep 30; kill -KILL $P) </dev/null >/dev/null 2>&1 & ";
+        const Outcome o = Play(f, before, "");
+        EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+        EXPECT_EQ(ReadFile(victim), "precious") << c.name;
+        EXPECT_FALSE(fs::exists(f.work / "victim.none")) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.dir / "user.dat"))) << c.name;
+        EXPECT_EQ(o.userdat, Clean().userdat) << c.name;
+        for (const auto &e : fs::directory_iterator(f.dir))
+            EXPECT_EQ(e.path().filename().string().find("user.dat.tmp"), std::string::npos)
+                << c.name << ": " << e.path() << " left behind";
+    }
+}
+
+// Saves cut off by a kill leave their temporary files behind; the next
+// start removes those of processes that are gone, and leaves the one of a
+// copy still running (this test stands for it) alone.
+TEST(SaveFaults, TemporariesOfDeadProcessesAreRemovedAtStart) {
+    Folder f("stale", false, true);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string deadName = "user.dat.tmp" + std::to_string(gone);
+    const std::string liveName = "user.dat.tmp" + std::to_string(getpid());
+    WriteFile(f.dir / deadName, "cut");
+    WriteFile(f.dir / liveName, "mine");
+    WriteFile(f.dir / "user.dat.tmpnotanumber", "other");
+    const Outcome o = Play(f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_FALSE(fs::exists(f.dir / deadName));
+    EXPECT_EQ(ReadFile(f.dir / liveName), "mine");
+    EXPECT_TRUE(fs::exists(f.dir / "user.dat.tmpnotanumber"));
+    EXPECT_EQ(o.userdat, Clean().userdat);
 }

@@ -129,7 +129,7 @@ TEST(SettingsFile, ReadOnlyFolderUsesThePreferenceFolder) {
 }
 
 TEST(SettingsFile, BadCommandLinesWriteNothing) {
-    struct Case { const char *args; const char *demo; const char *says; };
+    struct Case { const char *args; std::string demo; const char *says; };
     const Case cases[] = {
         {"--bogus", "", "--bogus"},
         {"--frames x", "", "--frames"},
@@ -142,12 +142,22 @@ TEST(SettingsFile, BadCommandLinesWriteNothing) {
         {"--frames 5", "velmora-demo 1\n# a comment\n\n4 1 1 9 0\n", "run.dem:4"},
         {"--frames 5", "velmora-demo 1\n4 key\n", "run.dem:2"},
         {"--frames 5", "velmora-demo 1\nhello\n", "run.dem:2"},
+        {"--frames 5", std::string("velmora-demo 1\n3\0 1 1 0 0\n", 27), "run.dem:2: NUL"},
+        {"--frames 5", "velmora-demo 1\n0 1 1 0 0\n", "run.dem:2: frame 0 out of range"},
+        {"--frames 5", "velmora-demo 1\n-4 key 27\n", "run.dem:2: frame -4 out of range"},
+        {"--frames 5", "velmora-demo 1\n4294967297 close\n", "run.dem:2: frame 4294967297 out of range"},
+        // Empty values (a headless run without --frames would never end).
+        {"--frames 3 --replay ''", "", "--replay needs a value"},
+        {"--frames 3 --trace ''", "", "--trace needs a value"},
+        {"--frames 3 --record ''", "", "--record needs a value"},
+        {"--frames 3 --audio-out ''", "", "--audio-out needs a value"},
+        {"--frames 3 --root ''", "", "--root needs a value"},
         {"--frames 5", "", ""},
     };
     for (const Case &c : cases) {
         GameRun run("badargs");
         std::string args = c.args;
-        if (std::string(c.args).find("audio-out") != std::string::npos) {
+        if (std::string(c.args) == "--audio-out a.wav") {
             // Without --headless: the only case that leaves the harness's flag out.
             const std::string cmd = std::string(VELMORA_EXE) + " --root " + run.dir.string() + " " +
                                     c.args + " 2>" + (run.dir / "err.txt").string();
