@@ -1,8 +1,13 @@
 // shell.cpp -- the three callbacks: engine settings, set-up, the frame
 // loop, shutdown.
 #include "app/shell.h"
+
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/random.h"
+#include "app/settings.h"
 #include "app/sound.h"
-#include "match/match_state.h"
+#include "scenes/scenes.h"
 
 CTexture *BackTexture;
 CTexture *SheetTexture;

@@ -1,23 +1,31 @@
-// shell.h -- the callbacks, the frame loop and the shell's globals.
+// shell.h -- the application shell: the three callbacks and the frame loop
+// (shell.cpp), and the scene state every part of the game shares.
+//
+// The files of app/, each with its header:
+//
+//   shell.cpp        the callbacks, set-up, the frame loop, shutdown; the
+//                    globals of draw.h, input.h and this header
+//   draw.h           textures, sprite batches, quad rectangles and helpers
+//   input.h          the mouse record of the frame
+//   sound.h/.cpp     the sound cues, hover sounds and the music rules
+//   settings.h,      user.dat: the volumes and the all-time records
+//     userdat.cpp
+//   random.h/.cpp    the one pseudo-random sequence
+//   trace_state.cpp  the game's state as every trace line shows it
+//
+// The headers of app/ include nothing of scenes/ or match/: the scenes and
+// the match build on them.  Only shell.cpp, which runs the scene controller,
+// and trace_state.cpp, which reports the whole game, look the other way.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
-extern CTexture *BackTexture;
-extern CTexture *SheetTexture;
-extern CTexture *ComboTexture;
-extern CSprite2D *TableSprite;
-extern CSprite2D *ComboSprite;
-extern MouseData MouseState;
-extern int32_t PrevWheel;
-extern QuadRect DestRect;
-extern QuadRect SourceRect;
 extern int8_t Scene;
+// The frame counter of the current scene; the match uses it as the timer of
+// its phases (match/timers.h).
 extern int8_t SceneTimer;
 
-// Scene numbers.
+// Scene numbers (scenes/scenes.h runs them).
 enum : int8_t {
     SceneTitle = 0,
     SceneStartMatch = 1,
@@ -26,39 +34,3 @@ enum : int8_t {
     SceneQuit = 5,
     SceneOptions = 6,
 };
-
-constexpr float QUAD_DEPTH = 32767.0f;
-constexpr uint32_t OPAQUE = 0xFFFFFFFFu;
-
-// Colour of alpha a: only the low eight bits count.
-inline uint32_t Alpha(int32_t a) {
-    return 0x00FFFFFFu | (static_cast<uint32_t>(a & 0xFF) << 24);
-}
-
-// Fills DestRect and SourceRect, each from signed integers.
-inline void SetRects(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
-    DestRect = {static_cast<float>(dx), static_cast<float>(dy),
-                static_cast<float>(dw), static_cast<float>(dh)};
-    SourceRect = {static_cast<float>(sx), static_cast<float>(sy),
-                  static_cast<float>(sw), static_cast<float>(sh)};
-}
-
-// Hands the quad in DestRect and SourceRect to a batch (copied at once).
-inline void PutQuad(CSprite2D *batch, uint32_t colour) {
-    AddQuad(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, 1);
-}
-
-// Turned in the screen plane about the centre of DestRect.
-inline void PutQuadTurned(CSprite2D *batch, uint32_t colour, int angle) {
-    AddQuadRotated(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, angle, 1);
-}
-
-// Turned about the vertical axis through the centre: a card turning over.
-inline void PutQuadFlipped(CSprite2D *batch, uint32_t colour, int angle) {
-    AddQuadRotated3(batch, &DestRect, QUAD_DEPTH, &SourceRect, colour, 0, angle, 0, 1);
-}
-
-// Scene controller, run once per frame (scenes/scene.cpp).
-void SceneStep();
-void TitleStep();      // scenes/title.cpp
-void OptionsStep();    // scenes/options.cpp

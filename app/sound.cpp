@@ -1,6 +1,8 @@
 // sound.cpp -- one effect loaded at a time, hover sounds, the music rules.
 #include "app/sound.h"
 
+#include "app/settings.h"
+
 #include "platform/platform.h"
 
 int32_t SoundHandle = -1;
@@ -8,9 +10,6 @@ int32_t MusicHandle = -1;
 int8_t LastCue;
 int8_t HoverItem;
 int8_t PrevHoverItem;
-int8_t BgmVolume;
-int8_t SeVolume;
-uint8_t SliderGrab[2];
 
 // Cue numbers 1..22.  Cues 1 and 4 share a file but count as different
 // cues, so switching between them loads it again.

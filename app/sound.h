@@ -1,4 +1,5 @@
-// sound.h -- sound cues, hover sounds and the music rules.
+// sound.h -- sound cues, hover sounds and the music rules (sound.cpp).  The
+// volumes they play at are in settings.h.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,6 @@ extern int32_t MusicHandle;
 extern int8_t LastCue;
 extern int8_t HoverItem;
 extern int8_t PrevHoverItem;
-
-// The settings kept in user.dat.
-extern int8_t BgmVolume;
-extern int8_t SeVolume;
-extern uint8_t SliderGrab[2];
 
 // Sound cues, each with its effect file (app/sound.cpp).  Cues 1 and 4 share
 // a file but are different cues.
@@ -56,7 +52,3 @@ void LoadMusic(const char *path);
 void StartMusic();                // PlayMusic on the held piece
 void SetMusicPercent(float v);    // SetMusicVolume on the held piece
 void ReleaseMusic();
-
-// user.dat, read before the first frame and written after the last.
-void LoadUserData();
-void SaveUserData();

@@ -1,7 +1,10 @@
 // trace_state.cpp -- the game's state as every trace line shows it.
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"
+#include "scenes/scenes.h"
 
 #include <string>
 

@@ -1,8 +1,12 @@
 // userdat.cpp -- user.dat: both volumes, the all-time results and the combo
 // records, 18 bytes, little-endian, no header.
-#include "app/sound.h"
-#include "match/match_state.h"
+#include "app/settings.h"
 #include "platform/platform.h"
+
+int8_t BgmVolume;
+int8_t SeVolume;
+int16_t TotalResults[3];
+int16_t ComboRecord[5];
 
 static constexpr int USER_DAT_SIZE = 18;
 

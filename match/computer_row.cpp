@@ -3,6 +3,8 @@
 // A later search that applies writes the row again from the start.
 #include "match/match_state.h"
 
+#include "app/random.h"
+
 #include <algorithm>
 
 // Fills row slots first..last, each with the next hand slot after the one

@@ -2,6 +2,7 @@
 // player's hand holds seven.
 #include "match/match_state.h"
 
+#include "app/random.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/timers.h"

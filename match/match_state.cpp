@@ -2,6 +2,7 @@
 // out of a match.
 #include "match/match_state.h"
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 
@@ -11,9 +12,7 @@ int8_t Rows[2][ROW_SIZE];
 int8_t Counts[2];
 int8_t MatchPhase;
 int8_t TurnMode;
-int16_t ComboRecord[5];
 int16_t MatchResults[3];
-int16_t TotalResults[3];
 int8_t SwingTimer;
 int16_t SwingAngle = -120;
 
@@ -54,14 +53,4 @@ void MatchStep() {
     default: break;
     }
     DrawTable();
-}
-
-// The one random sequence: state x 214013 + 2531011, bits 16 to 30.
-static uint32_t randomState;
-
-void SeedRandom(uint32_t seed) { randomState = seed; }
-
-int NextRandom() {
-    randomState = randomState * 214013u + 2531011u;
-    return static_cast<int>((randomState >> 16) & 0x7FFF);
 }

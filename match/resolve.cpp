@@ -2,6 +2,7 @@
 // showdown with its sweep, the column battles and the count.
 #include "match/match_state.h"
 
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/timers.h"

@@ -3,6 +3,8 @@
 // countdown runs.
 #include "match/match_state.h"
 
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/timers.h"

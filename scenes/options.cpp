@@ -1,7 +1,14 @@
 // options.cpp -- the options screen: two volume sliders and a back button
 // on a dimmed title.
+#include "scenes/scenes.h"
+
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
+
+uint8_t SliderGrab[2];
 
 // Slider s = 0 music, 1 effects.  The two bands touch: y = 250 is in
 // neither.

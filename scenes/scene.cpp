@@ -1,5 +1,9 @@
 // scene.cpp -- the scene controller: dispatch on Scene, the fade out of the
 // title (into a match, or out of the program), and the match introduction.
+#include "scenes/scenes.h"
+
+#include "app/draw.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"

@@ -1,4 +1,9 @@
 // title.cpp -- the title screen and its three-item menu.
+#include "scenes/scenes.h"
+
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 

@@ -2,6 +2,10 @@
 // batches, sound on, and the effects played frame by frame.
 #pragma once
 
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/random.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"

@@ -1,5 +1,6 @@
 // The computer's row: the five searches in their order, checked on
 // constructed hands.
+#include "app/random.h"
 #include "match/match_state.h"
 
 #include <gtest/gtest.h>

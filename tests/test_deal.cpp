@@ -1,7 +1,8 @@
 // The deal: the one random sequence, a packed deck, the order of slots and
 // the length of a deal.
+#include "app/random.h"
+#include "app/settings.h"
 #include "app/shell.h"
-#include "app/sound.h"
 #include "match/match_state.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,10 @@
 // its quads and calls, and finders for the quads of a frame.
 #pragma once
 
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/random.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"

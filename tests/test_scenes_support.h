@@ -3,9 +3,13 @@
 // and calls of a frame.
 #pragma once
 
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/match_state.h"
+#include "scenes/scenes.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The one-effect-at-a-time rules of the cues and hover sounds, read off the
 // calls the platform saw.
+#include "app/settings.h"
 #include "app/sound.h"
 #include "platform/testing.h"
 

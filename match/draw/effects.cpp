@@ -4,6 +4,7 @@
 // of the round's result in phase 5.
 #include "match/match_state.h"
 
+#include "app/draw.h"
 #include "app/shell.h"
 #include "match/timers.h"
 

@@ -5,6 +5,9 @@
 // the return to the title.
 #include "match/match_state.h"
 
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/timers.h"

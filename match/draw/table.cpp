@@ -7,6 +7,7 @@
 // Counts and Deck; the marker swing is the only state kept between frames.
 #include "match/match_state.h"
 
+#include "app/draw.h"
 #include "app/shell.h"
 #include "match/timers.h"
 

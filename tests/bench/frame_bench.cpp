@@ -10,9 +10,12 @@
 // give each frame alone.  Sound is off (both volumes 0): a cue that changes
 // the loaded effect reads a WAV from the pack, which is the loader's cost,
 // not the frame's.
+#include "app/draw.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "app/shell.h"
-#include "app/sound.h"
 #include "match/match_state.h"
+#include "scenes/scenes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,7 @@
 // the save must always be the 18 bytes of what is in memory.
 #include "fuzz_support.h"
 
-#include "app/sound.h"
-#include "match/match_state.h"
+#include "app/settings.h"
 
 #include <cstring>
 #include <fstream>

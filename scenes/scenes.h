@@ -1,0 +1,22 @@
+// scenes.h -- the front-end scenes, stepped once per frame by the frame loop.
+//
+// The files of scenes/:
+//
+//   scene.cpp    the scene controller: dispatch on Scene, the fade out of
+//                the title, the match introduction
+//   title.cpp    the title screen and its three-item menu
+//   options.cpp  the two volume sliders and the back button
+//
+// Scenes build on app/ and match/; nothing below includes this header but
+// the shell.
+#pragma once
+
+#include <cstdint>
+
+// Scene controller, run once per frame (scene.cpp).
+void SceneStep();
+void TitleStep();      // title.cpp
+void OptionsStep();    // options.cpp
+
+// Set while a slider follows the pointer, music then effects (options.cpp).
+extern uint8_t SliderGrab[2];
