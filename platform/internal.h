@@ -141,7 +141,7 @@ struct PictureRect {
 PictureRect W_PictureRect();
 
 // ---------------------------------------------------------------------------
-// Sound (audio.cpp)
+// Sound (audio.cpp; snd_local.h maps the other sound files)
 // ---------------------------------------------------------------------------
 
 // Opens the mixer: a device in the window, none headless (then, with

@@ -150,6 +150,10 @@ protected:
     // VELMORA_KEEP_TEST_AUDIO set the folder and the mixes stay, for listening.
     static void SetUpTestSuite() {
         if (g_opt.root.empty()) g_opt.root = VELMORA_BUILD_DIR;
+        // The levels and onsets below are those of TimGM6mb's square lead;
+        // the system's default soundfont may be another one.
+        const char *tim = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+        if (!std::getenv("VELMORA_SOUNDFONT") && fs::exists(tim)) setenv("VELMORA_SOUNDFONT", tim, 1);
         dir = RootDir() + "test-audio-" + std::to_string(getpid()) + "/";
         fs::create_directories(dir);
         Put("ramp.wav", Wav(44100, 2, 16, Ramp(4410)));

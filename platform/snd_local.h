@@ -1,0 +1,115 @@
+// snd_local.h -- what the sound files share among themselves.  The rest of
+// the platform sees only the calls in internal.h.
+//
+//   audio.cpp      the calls of the game: A_Init, effects, music
+//   snd_dma.cpp    the device, its lock and the --audio-out file
+//   snd_mix.cpp    the mixer: effects and music into 16-bit stereo
+//   snd_mem.cpp    WAV decoding and conversion to the output format
+//   snd_synth.cpp  soundfont, FluidSynth synths and the loader thread
+//   snd_midi.cpp   the MIDI file parser (no SDL, no FluidSynth)
+//
+// Threads: the game thread makes every call of the game; in the window the
+// device's callback runs the mixer, and a loader thread builds synths
+// (loading a soundfont takes tens of milliseconds) so that no call of the
+// game waits for one.  Every change of the effect and piece tables is made
+// with the mixer locked.
+#pragma once
+
+#include "internal.h"
+#include "snd_midi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _fluid_synth_t fluid_synth_t;
+
+namespace snd {
+
+constexpr int kRate = kMidiRate;
+constexpr int kSlots = 64;
+constexpr int kFrameBlock = 735;     // sample frames per game frame at 60 fps
+
+// ---------------------------------------------------------------------------
+// Tables (audio.cpp)
+// ---------------------------------------------------------------------------
+
+struct Effect {
+    bool used = false;
+    std::vector<int16_t> pcm;   // stereo, interleaved, 44100 Hz
+    size_t frames = 0;
+    float gain = 1.0f;          // linear, 0..1
+    bool playing = false;
+    size_t pos = 0;             // next sample frame to play
+};
+
+struct Piece {
+    bool used = false;
+    uint32_t gen = 0;           // changes on every load and release of the slot
+    MidiSong song;
+    fluid_synth_t *synth = nullptr;   // null until the loader delivers it
+    bool playing = false;
+    bool fresh = false;         // started, nothing rendered yet
+    bool dirty = false;         // the synth has played: reset it on a restart
+    int64_t pos = 0;            // sample frame within the pass
+    size_t next = 0;            // next event to send
+    float gain = 1.0f, target = 1.0f, step = 0.0f;
+    int rampLeft = 0;
+};
+
+extern Effect effects[kSlots];
+extern Piece pieces[kSlots];
+
+// ---------------------------------------------------------------------------
+// Device and output file (snd_dma.cpp)
+// ---------------------------------------------------------------------------
+
+// Takes and gives back the mixer: only the window has a second thread in it.
+void Lock();
+void Unlock();
+// Opens the default device (or SDL's dummy driver when there is none) and
+// starts it; closes it.
+void OpenDevice();
+void CloseDevice();
+bool DeviceOpen();
+// The --audio-out file: opened with an empty header, appended to, and its
+// header completed on close.
+bool OpenOutFile(const std::string &path);
+bool OutFileOpen();
+void WriteOut(const int16_t *samples, int frames);
+void CloseOutFile();
+
+// ---------------------------------------------------------------------------
+// Mixer (snd_mix.cpp)
+// ---------------------------------------------------------------------------
+
+// Mixes frames stereo sample frames of every playing effect and piece.
+void Mix(int16_t *out, int frames);
+
+// ---------------------------------------------------------------------------
+// Effects (snd_mem.cpp)
+// ---------------------------------------------------------------------------
+
+// Decodes a WAV and, when keep, converts it to the output format.
+bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e);
+
+// ---------------------------------------------------------------------------
+// Synths (snd_synth.cpp)
+// ---------------------------------------------------------------------------
+
+// Finds the soundfont ("" none) and, when synths are wanted, makes the
+// settings and starts the loader (window) or the first load (headless).
+void SynthInit(bool headless, bool wanted);
+void SynthShutdown();
+bool HaveSoundfont();
+// Looks for a soundfont once, for a load made before A_Init.
+void FindSoundfontOnce();
+// Gets a synth to the piece in slot (generation gen): at once headless, in
+// the background in the window.
+void RequestSynth(int slot, uint32_t gen, bool headless);
+// Gets rid of a synth that has played (in the background in the window).
+void DisposeSynth(fluid_synth_t *s);
+// Headless: waits for the first soundfont load, so runs come out the same.
+void WaitForPreload();
+
+}  // namespace snd

@@ -1,0 +1,116 @@
+// snd_mix.cpp -- the mixer: every playing effect and piece of music summed
+// into 44100 Hz 16-bit stereo.
+//
+// Music events are scheduled in sample frames rather than by the wall clock,
+// which makes the loop exact: each event goes out just before the sample it
+// is stamped with is rendered (to the synth's 64-frame block), and the events
+// of the next pass go out in the very block in which the last pass ends,
+// with nothing reset in between.
+#include "snd_local.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace snd {
+namespace {
+
+constexpr int kChunk = 1024;         // the mixer works in pieces of this size
+
+// Scratch of the mixer (touched by the mixer only).
+float mixAcc[kChunk * 2];
+float synthOut[kChunk * 2];
+
+void Send(fluid_synth_t *s, const MidiSong &song, const MidiEvent &e) {
+    const int ch = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(s, ch, e.d1); break;
+    case 0x90: fluid_synth_noteon(s, ch, e.d1, e.d2); break;   // velocity 0 is a note-off
+    case 0xA0: fluid_synth_key_pressure(s, ch, e.d1, e.d2); break;
+    case 0xB0: fluid_synth_cc(s, ch, e.d1, e.d2); break;
+    case 0xC0: fluid_synth_program_change(s, ch, e.d1); break;
+    case 0xD0: fluid_synth_channel_pressure(s, ch, e.d1); break;
+    case 0xE0: fluid_synth_pitch_bend(s, ch, e.d1 | e.d2 << 7); break;
+    case 0xF0:
+        if (e.sysexLen > 0)
+            fluid_synth_sysex(s, reinterpret_cast<const char *>(song.sysex.data() + e.sysex),
+                              int(e.sysexLen), nullptr, nullptr, nullptr, 0);
+        break;
+    }
+}
+
+void MixEffects(float *acc, int n) {
+    for (Effect &e : effects) {
+        if (!e.used || !e.playing) continue;
+        const int m = static_cast<int>(std::min<size_t>(e.frames - e.pos, size_t(n)));
+        const int16_t *src = e.pcm.data() + e.pos * 2;
+        if (e.gain > 0)
+            for (int i = 0; i < 2 * m; ++i) acc[i] += src[i] * e.gain;
+        e.pos += m;
+        if (e.pos >= e.frames) e.playing = false;
+    }
+}
+
+// Adds n sample frames of the piece to acc, sending its events on time and
+// starting the next pass where this one ends.
+void MixPiece(Piece &p, float *acc, int n) {
+    if (!p.playing || !p.synth) return;
+    if (p.fresh && p.dirty) {
+        // Started again: cut what still sounds and set every channel back.
+        fluid_synth_all_sounds_off(p.synth, -1);
+        fluid_synth_system_reset(p.synth);
+    }
+    p.fresh = false;
+    p.dirty = true;
+    const std::vector<MidiEvent> &events = p.song.events;
+    const int64_t length = p.song.length;
+    int done = 0;
+    while (done < n) {
+        while (p.next < events.size() && events[p.next].at <= p.pos)
+            Send(p.synth, p.song, events[p.next++]);
+        if (length > 0 && p.pos >= length) {
+            p.pos = 0;
+            p.next = 0;
+            continue;
+        }
+        int64_t len = n - done;
+        if (p.next < events.size()) len = std::min(len, events[p.next].at - p.pos);
+        if (length > 0) len = std::min(len, length - p.pos);
+        const int m = static_cast<int>(len);
+        fluid_synth_write_float(p.synth, m, synthOut, 0, 2, synthOut, 1, 2);
+        float *dst = acc + done * 2;
+        for (int i = 0; i < m; ++i) {
+            if (p.rampLeft > 0) {
+                p.gain += p.step;
+                if (--p.rampLeft == 0) p.gain = p.target;
+            }
+            if (p.gain > 0) {
+                dst[2 * i] += synthOut[2 * i] * p.gain * 32768.0f;
+                dst[2 * i + 1] += synthOut[2 * i + 1] * p.gain * 32768.0f;
+            }
+        }
+        done += m;
+        p.pos += m;
+    }
+}
+
+}  // namespace
+
+void Mix(int16_t *out, int frames) {
+    while (frames > 0) {
+        const int n = std::min(frames, kChunk);
+        std::fill(mixAcc, mixAcc + n * 2, 0.0f);
+        MixEffects(mixAcc, n);
+        for (Piece &p : pieces)
+            if (p.used) MixPiece(p, mixAcc, n);
+        for (int i = 0; i < n * 2; ++i) {
+            const long v = std::lrint(mixAcc[i]);
+            out[i] = static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
+        }
+        out += n * 2;
+        frames -= n;
+    }
+}
+
+}  // namespace snd
