@@ -81,6 +81,8 @@ struct TextureData {
     std::vector<uint8_t> rgba;   // kept only while a renderer may need it
     unsigned glId = 0;           // renderer's texture, 0 = none
 };
+// A PNG (and nothing else) into tex's size and pixels; false when broken.
+bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
 
 // ---------------------------------------------------------------------------
 // Renderer (render_gl.cpp): OpenGL, in a window or offscreen.
@@ -139,6 +141,20 @@ struct PictureRect {
     bool smooth;
 };
 PictureRect W_PictureRect();
+
+// ---------------------------------------------------------------------------
+// The rules page (help.cpp): F1 in a live window, never headless or in a
+// replay.  While it is up the window holds the game as when it is inactive.
+// ---------------------------------------------------------------------------
+
+union SDL_Event;
+// True when the event was the page's own: the game must not see it.
+bool H_Event(const SDL_Event &e);
+// Once a pump: the first start's page, and drawing the page when it changed.
+void H_Update();
+bool H_Shown();
+// The window is closing: the page goes, the game runs its last frames.
+void H_Closing();
 
 // ---------------------------------------------------------------------------
 // Sound (audio.cpp; snd_local.h maps the other sound files)

@@ -99,7 +99,7 @@ static bool PngSizeFits(const std::vector<uint8_t> &bytes) {
     return w > 0 && h > 0 && w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE;
 }
 
-static bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
+bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
     if (!PngSizeFits(bytes)) return false;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;

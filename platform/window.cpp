@@ -291,13 +291,21 @@ void W_Events(bool *closed) {
     static bool closing;
     if (!window) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e, closed);
-    while (!Active() && !*closed && !closing) {
+    while (SDL_PollEvent(&e))
+        if (!H_Event(e)) HandleEvent(e, closed);
+    H_Update();
+    // The rules page holds the game as an inactive window does.
+    while ((!Active() || H_Shown()) && !*closed && !closing) {
         if (!SDL_WaitEvent(&e)) break;
-        HandleEvent(e, closed);
-        while (SDL_PollEvent(&e)) HandleEvent(e, closed);
+        if (!H_Event(e)) HandleEvent(e, closed);
+        while (SDL_PollEvent(&e))
+            if (!H_Event(e)) HandleEvent(e, closed);
+        H_Update();
     }
-    if (*closed) closing = true;
+    if (*closed) {
+        closing = true;
+        H_Closing();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,8 @@ velmora_window_test(game_close_box)
 velmora_window_test(game_second_copy)
 velmora_window_test(game_inactive_freezes)
 velmora_window_test(game_scale_click)
+velmora_window_test(game_rules_page)
+velmora_window_test(game_first_start)
 velmora_window_test(picture_windowed)
 
 # The window's events turned into frames: buttons, wheel, keys, close.  On

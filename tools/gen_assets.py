@@ -4,7 +4,8 @@
     /usr/bin/python3 tools/gen_assets.py [--out DIR] [--figures]
 
 Writes, under DIR (default: the repository root):
-  data/cgrp/card.png, title.png, combo.png, back.png   the four pictures
+  data/cgrp/card.png, title.png, combo.png, back.png   the four pictures of the game
+  data/cgrp/help.png                                    the rules page (F1)
   data/csnd/<cue>.wav                                   the 23 sound files
   data/csnd/title.mid, battle.mid                       the two music pieces
   packaging/icons/hicolor/<N>x<N>/apps/velmora.png      desktop icons
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import Image, ImageDraw  # noqa: E402
 
 from assets import cards, combo, title, table, icons, sound, music  # noqa: E402
+from assets import help as rules_page  # noqa: E402
 from assets.common import save_png, bleed_colours, felt, font  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -80,6 +82,7 @@ def main():
     save_png(bleed_colours(title.build_sheet()), os.path.join(cgrp, "title.png"))
     save_png(bleed_colours(combo.build_sheet()), os.path.join(cgrp, "combo.png"))
     save_png(table.build_picture(), os.path.join(cgrp, "back.png"))
+    save_png(bleed_colours(rules_page.build_sheet()), os.path.join(cgrp, "help.png"))
 
     sounds = sound.build_all()
     for name, x in sounds.items():

@@ -347,6 +347,8 @@ def run(a, work):
     root = os.path.join(work, "root")
     os.makedirs(root)
     shutil.copyfile(a.data, os.path.join(root, "data.bin"))
+    # Not the first start, which would show the rules page before the title.
+    open(os.path.join(root, "velmora.cfg"), "w").close()
     g = Game(a.velmora, root, work)
     try:
         g.find_window()

@@ -47,6 +47,7 @@ fresh() {
     chmod 700 "$work/$1/run"
     ln -sf "$build/data.bin" "$work/$1/root/data.bin"
     printf "$old_userdat" >"$work/$1/root/user.dat"
+    : >"$work/$1/root/velmora.cfg"     # not the first start
 }
 
 # start NAME WRAP... : the game in a window on the demo, in the background;

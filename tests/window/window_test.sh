@@ -27,6 +27,8 @@ trap cleanup EXIT
 mkdir -m 700 "$work/run" "$work/root"
 export XDG_RUNTIME_DIR=$work/run
 ln -s "$build/data.bin" "$work/root/data.bin"
+# Not the first start: that would show the rules page before the title.
+: >"$work/root/velmora.cfg"
 
 fail() { echo "FAIL: $*"; show_logs; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
@@ -213,6 +215,72 @@ game_inactive_freezes)
     sleep 0.5
     "$xtool" close "$win" || fail "cannot send the close message"
     finish "$pid" || fail "an inactive window does not end on its close box"
+    [ "$status" = 0 ] || fail "exit status $status"
+    echo "ok"
+    ;;
+
+game_rules_page)
+    # F1 holds the game: no frame runs while the page is up, the game goes
+    # on from the frame it left, and neither the keys nor the clicks and
+    # wheel given to the page reach it (the demo written by --record shows
+    # every frame's mouse and every key the game saw).
+    need_display
+    game first --trace "$work/trace.jsonl" --record "$work/rec.dem"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    xdotool mousemove --window "$win" 20 20
+    sleep 1
+    frames() { grep -c '"k":"frame"' "$work/trace.jsonl"; }
+    last_frame() { tail -n1 "$work/trace.jsonl" | sed -n 's/.*"f":\([0-9]*\).*/\1/p'; }
+    press_key "$win" F1
+    sleep 0.5
+    held=$(frames)
+    # The wheel, Page Down and Escape all go to the page.
+    xdotool click 4; sleep 0.2
+    press_key "$win" Next; sleep 0.2
+    sleep 0.5
+    [ "$(frames)" = "$held" ] || fail "frames ran while the page was up ($held -> $(frames))"
+    left=$(last_frame)
+    "$xtool" grab "$win" "$work/page.ppm" || fail "cannot grab the window"
+    press_key "$win" Escape
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "Escape on the page ended the game"
+    [ "$(frames)" -gt "$held" ] || fail "the game did not go on once the page was closed"
+    resumed=$(grep '"k":"frame"' "$work/trace.jsonl" | sed -n "$((held + 1))s/.*\"f\":\([0-9]*\).*/\1/p")
+    [ "$resumed" = "$((left + 1))" ] || fail "the game went on at frame $resumed, not $((left + 1))"
+    # Opened again, turned over and closed by clicks.
+    press_key "$win" F1
+    sleep 0.3
+    held=$(frames)
+    xdotool click 1; sleep 0.3
+    [ "$(frames)" = "$held" ] || fail "the first click closed the page instead of turning it"
+    xdotool click 1; sleep 1
+    [ "$(frames)" -gt "$held" ] || fail "the click on the last screen did not close the page"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    # What the game saw: never a button, never the wheel, one key (the last Escape).
+    if grep -Ev '^(#|velmora-demo|seed|[0-9]+ key 27$|$)' "$work/rec.dem" | awk '$4 != 0 || $5 != 0' | grep -q .; then
+        cat "$work/rec.dem"; fail "a button or the wheel given to the page reached the game"
+    fi
+    [ "$(grep -c ' key ' "$work/rec.dem")" = 1 ] || { cat "$work/rec.dem"; fail "keys given to the page reached the game"; }
+    echo "ok"
+    ;;
+
+game_first_start)
+    # No velmora.cfg yet: the page comes up before the title's first frame.
+    need_display
+    rm -f "$work/root/velmora.cfg"
+    game first --trace "$work/trace.jsonl"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    sleep 1
+    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" = 0 ] || fail "the title ran before the page on the first start"
+    press_key "$win" F1
+    sleep 1
+    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" -gt 0 ] || fail "the title did not start once the page was closed"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
     [ "$status" = 0 ] || fail "exit status $status"
     echo "ok"
     ;;

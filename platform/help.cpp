@@ -1,0 +1,213 @@
+// help.cpp -- the rules page: F1 in a live window lays one or two screens
+// of rules over the game picture.  While the page is up the game is held
+// as it is while the window is inactive: no frame runs, so the game goes
+// on from the very frame it left.  Nothing meant for the page reaches the
+// game: not the keys, not the clicks that turn or close it, not the wheel.
+#include "internal.h"
+
+#include <SDL.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+// The window's settings file.
+bool W_FirstStart();
+void ApplyRenderState();   // sprite.cpp
+
+// Until the window's settings file is read by the window itself: the very
+// first start is a run with no velmora.cfg beside user.dat.
+__attribute__((weak)) bool W_FirstStart() {
+    struct stat st;
+    return !g_opt.headless && stat(UserFilePath("velmora.cfg").c_str(), &st) != 0;
+}
+
+namespace {
+
+// The page's sheet: screen k at (0, 480k); the first start's foot line at
+// (120, 960, 400, 22), drawn at (120, 420) over an empty band of the screen.
+constexpr int SCREENS = 2;
+constexpr float BAND_X = 120, BAND_Y = 420, BAND_W = 400, BAND_H = 22, BAND_V = 960;
+constexpr uint32_t DIM = 0xB4000000u;        // the game picture behind the page
+
+TextureData page, picture;
+bool loaded, failed;
+bool shown;
+int screenNo;
+bool footLine;            // the first start's "Press F1 ..." line
+bool started;
+int32_t swallowing;       // buttons whose press the page took; their release too
+bool dirty;
+
+bool Allowed() { return !g_opt.headless && g_opt.replay.empty() && R_Active(); }
+
+bool LoadPage() {
+    if (loaded) return !failed;
+    loaded = true;
+    std::vector<uint8_t> bytes;
+    failed = !(ReadResource("cgrp\\help.png", bytes) && DecodePng(bytes, page) &&
+               page.width >= 640 && page.height >= 480 * SCREENS);
+    if (failed) {
+        page = TextureData{};
+        return false;
+    }
+    page.path = "cgrp\\help.png";
+    R_UploadTexture(&page);
+    return true;
+}
+
+Quad Rect(float x, float y, float w, float h, float u, float v, uint32_t argb) {
+    Quad q;
+    q.v[0] = {x, y, u, v, argb};
+    q.v[1] = {x + w, y, u + w, v, argb};
+    q.v[2] = {x, y + h, u, v + h, argb};
+    q.v[3] = {x + w, y + h, u + w, v + h, argb};
+    return q;
+}
+
+// The game's picture as the page found it, opaque.
+void KeepPicture() {
+    picture = TextureData{};
+    picture.width = 640;
+    picture.height = 480;
+    R_ReadPixels(picture.rgba);
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    R_UploadTexture(&picture);
+}
+
+void PutPicture() {
+    const Quad q = Rect(0, 0, 640, 480, 0, 0, 0xFFFFFFFFu);
+    R_DrawQuads(&picture, &q, 1);
+}
+
+void Draw() {
+    R_SetState(0, 1);
+    R_Clear(0xFF000000u);
+    PutPicture();
+    Quad q = Rect(0, 0, 640, 480, 0, 0, DIM);
+    R_DrawQuads(nullptr, &q, 1);
+    q = Rect(0, 0, 640, 480, 0, 480.0f * screenNo, 0xFFFFFFFFu);
+    R_DrawQuads(&page, &q, 1);
+    if (footLine) {
+        q = Rect(BAND_X, BAND_Y, BAND_W, BAND_H, BAND_X, BAND_V, 0xFFFFFFFFu);
+        R_DrawQuads(&page, &q, 1);
+    }
+    R_Present();
+    dirty = false;
+}
+
+void Open(bool first) {
+    if (shown || !Allowed() || !LoadPage()) return;
+    KeepPicture();
+    shown = true;
+    screenNo = 0;
+    footLine = first;
+    dirty = true;
+}
+
+// Puts the game's picture back as it was, so that an unchanged next frame
+// (which is not drawn again) still shows the right thing.
+void Close() {
+    if (!shown) return;
+    shown = false;
+    R_SetState(0, 0);
+    R_Clear(0xFF000000u);
+    PutPicture();
+    R_Present();
+    R_DeleteTexture(&picture);
+    picture = TextureData{};
+    ApplyRenderState();
+}
+
+void Next() {
+    if (screenNo + 1 < SCREENS) {
+        ++screenNo;
+        dirty = true;
+    } else {
+        Close();
+    }
+}
+
+int32_t Bit(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+bool PageKey(const SDL_KeyboardEvent &k) {
+    if (k.repeat) return true;
+    switch (k.keysym.sym) {
+    case SDLK_F1:
+    case SDLK_ESCAPE: Close(); break;
+    case SDLK_PAGEDOWN: if (screenNo + 1 < SCREENS) Next(); break;
+    case SDLK_PAGEUP: if (screenNo > 0) { --screenNo; dirty = true; } break;
+    default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool H_Shown() { return shown; }
+
+// Called once a pump: on the very first start the page comes up before the
+// game's first frame; a page that changed is drawn again.
+void H_Update() {
+    if (!started) {
+        started = true;
+        if (W_FirstStart()) Open(true);
+    }
+    if (shown && dirty) Draw();
+}
+
+// True when the event was the page's; the window then does not see it.
+bool H_Event(const SDL_Event &e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        if (shown) return PageKey(e.key);
+        if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat && Allowed() && LoadPage()) {
+            Open(false);
+            return true;
+        }
+        return false;
+    case SDL_KEYUP:
+        return shown;
+    case SDL_MOUSEBUTTONDOWN: {
+        const int32_t bit = Bit(e.button.button);
+        if (shown) {
+            swallowing |= bit;
+            if (bit == 1) Next();
+            return true;
+        }
+        // After the click that closed the page the game sees no button
+        // until all are up again.
+        if (swallowing) {
+            swallowing |= bit;
+            return true;
+        }
+        return false;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        const int32_t bit = Bit(e.button.button);
+        if (swallowing & bit) {
+            swallowing &= ~bit;
+            return true;
+        }
+        return false;   // a button held since before the page: its release is the game's
+    }
+    case SDL_MOUSEWHEEL:
+        return shown;
+    case SDL_WINDOWEVENT:
+        if (shown) dirty = true;   // exposed, resized, restored: draw again
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The window is closing: the game has its last frames to run.
+void H_Closing() { Close(); }
