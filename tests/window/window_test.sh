@@ -229,33 +229,52 @@ game_rules_page)
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     xdotool mousemove --window "$win" 20 20
-    sleep 1
     frames() { grep -c '"k":"frame"' "$work/trace.jsonl"; }
-    last_frame() { tail -n1 "$work/trace.jsonl" | sed -n 's/.*"f":\([0-9]*\).*/\1/p'; }
+    # still: waits (15 s at most) until no frame has run for half a second.
+    still() {
+        local n m
+        n=$(frames)
+        for _ in $(seq 30); do
+            sleep 0.5
+            m=$(frames)
+            [ "$m" = "$n" ] && return 0
+            n=$m
+        done
+        return 1
+    }
+    # going_on N: waits (15 s at most) for frames beyond the first N.
+    going_on() {
+        for _ in $(seq 150); do
+            [ "$(frames)" -gt "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    going_on 30 || fail "the title does not run"
     press_key "$win" F1
-    sleep 0.5
+    still || fail "F1 did not hold the game"
     held=$(frames)
+    left=$(tail -n1 "$work/trace.jsonl" | sed -n 's/.*"f":\([0-9]*\).*/\1/p')
     # The wheel, Page Down and Escape all go to the page.
-    xdotool click 4; sleep 0.2
-    press_key "$win" Next; sleep 0.2
-    sleep 0.5
-    [ "$(frames)" = "$held" ] || fail "frames ran while the page was up ($held -> $(frames))"
-    left=$(last_frame)
-    "$xtool" grab "$win" "$work/page.ppm" || fail "cannot grab the window"
-    press_key "$win" Escape
+    xdotool click 4
+    press_key "$win" Next
     sleep 1
+    [ "$(frames)" = "$held" ] || fail "frames ran while the page was up ($held -> $(frames))"
+    press_key "$win" Escape
+    going_on "$held" || fail "the game did not go on once the page was closed"
     kill -0 "$pid" 2>/dev/null || fail "Escape on the page ended the game"
-    [ "$(frames)" -gt "$held" ] || fail "the game did not go on once the page was closed"
     resumed=$(grep '"k":"frame"' "$work/trace.jsonl" | sed -n "$((held + 1))s/.*\"f\":\([0-9]*\).*/\1/p")
     [ "$resumed" = "$((left + 1))" ] || fail "the game went on at frame $resumed, not $((left + 1))"
     # Opened again, turned over and closed by clicks.
     press_key "$win" F1
-    sleep 0.3
+    still || fail "F1 did not hold the game the second time"
     held=$(frames)
-    xdotool click 1; sleep 0.3
+    xdotool click 1
+    sleep 1
     [ "$(frames)" = "$held" ] || fail "the first click closed the page instead of turning it"
-    xdotool click 1; sleep 1
-    [ "$(frames)" -gt "$held" ] || fail "the click on the last screen did not close the page"
+    xdotool click 1
+    going_on "$held" || fail "the click on the last screen did not close the page"
+    sleep 0.5
     press_key "$win" Escape
     finish "$pid" || fail "still running after Escape"
     [ "$status" = 0 ] || fail "exit status $status"
@@ -277,7 +296,10 @@ game_first_start)
     sleep 1
     [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" = 0 ] || fail "the title ran before the page on the first start"
     press_key "$win" F1
-    sleep 1
+    for _ in $(seq 150); do
+        [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" -gt 0 ] && break
+        sleep 0.1
+    done
     [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" -gt 0 ] || fail "the title did not start once the page was closed"
     press_key "$win" Escape
     finish "$pid" || fail "still running after Escape"
