@@ -97,6 +97,8 @@ endforeach()
 # ---------------------------------------------------------------------------
 
 if(VELMORA_SANITIZE)
-  target_sources(velmora_platform INTERFACE ${ROBUST_DIR}/keep_libraries.cpp)
+  # Into each program once: not into the game's objects, which programs link too.
+  target_sources(velmora_platform INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ROBUST_DIR}/keep_libraries.cpp>)
   target_link_options(velmora_platform INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 endif()

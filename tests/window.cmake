@@ -17,12 +17,12 @@ add_executable(velmora_frame_timing
 target_link_libraries(velmora_frame_timing PRIVATE velmora_platform)
 
 add_executable(velmora_picture_check ${WINDOW_TEST_DIR}/picture_check.cpp)
-target_link_libraries(velmora_picture_check PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+target_link_libraries(velmora_picture_check PRIVATE velmora_options PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
 
 find_package(X11)
 if(X11_FOUND)
   add_executable(velmora_xtool ${WINDOW_TEST_DIR}/xtool.c)
-  target_link_libraries(velmora_xtool PRIVATE X11::X11)
+  target_link_libraries(velmora_xtool PRIVATE velmora_options X11::X11)
   set(WINDOW_XTOOL $<TARGET_FILE:velmora_xtool>)
 else()
   set(WINDOW_XTOOL "")
@@ -60,9 +60,10 @@ velmora_window_test(game_first_start)
 velmora_window_test(picture_windowed)
 
 # The window's events turned into frames: buttons, wheel, keys, close.  On
-# SDL's offscreen driver, so it needs no display.
+# SDL's offscreen driver, so it needs no display.  The game provides the
+# platform's callbacks.
 add_executable(velmora_window_input_tests ${WINDOW_TEST_DIR}/input_test.cpp)
-target_link_libraries(velmora_window_input_tests PRIVATE velmora_platform
+target_link_libraries(velmora_window_input_tests PRIVATE velmora_game velmora_platform
   PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
 add_test(NAME window_input COMMAND velmora_window_input_tests)
 set_tests_properties(window_input PROPERTIES TIMEOUT 30 LABELS quick)

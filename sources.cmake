@@ -1,0 +1,41 @@
+# The sources of the two libraries, one file per line in alphabetical order,
+# relative to the top of the tree.  Read by CMakeLists.txt and by the fuzz
+# build (tests/fuzz).  platform/main.cpp is the executable's own.
+
+# The platform layer: window, pictures, batches, sound, music, files.
+set(VELMORA_PLATFORM_SOURCES
+  platform/audio.cpp
+  platform/core.cpp
+  platform/demo.cpp
+  platform/expose.cpp
+  platform/files.cpp
+  platform/raster.cpp
+  platform/render_gl.cpp
+  platform/resource.cpp
+  platform/sprite.cpp
+  platform/trace.cpp
+  platform/userfile.cpp
+  platform/window.cpp
+)
+
+# The game: shell, scenes, match.
+set(VELMORA_GAME_SOURCES
+  app/shell.cpp
+  app/sound.cpp
+  app/trace_state.cpp
+  app/userdat.cpp
+  match/column_battle.cpp
+  match/combo.cpp
+  match/computer_row.cpp
+  match/deal.cpp
+  match/draw/effects.cpp
+  match/draw/menu.cpp
+  match/draw/table.cpp
+  match/match_state.cpp
+  match/resolve.cpp
+  match/round_end.cpp
+  match/turn.cpp
+  scenes/options.cpp
+  scenes/scene.cpp
+  scenes/title.cpp
+)

@@ -1,0 +1,3 @@
+#include "app/shell.h"
+#include "shell.h"
+#include "match/draw/table.h"

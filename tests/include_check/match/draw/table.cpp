@@ -1,0 +1,2 @@
+#include "../../platform/demo.h"
+#include <SDL2/SDL.h>

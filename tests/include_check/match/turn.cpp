@@ -1,0 +1,2 @@
+#include "match/draw/table.h"
+#include "platform/internal.h"
