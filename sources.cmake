@@ -12,6 +12,11 @@ set(VELMORA_PLATFORM_SOURCES
   platform/raster.cpp
   platform/render_gl.cpp
   platform/resource.cpp
+  platform/snd_dma.cpp
+  platform/snd_mem.cpp
+  platform/snd_midi.cpp
+  platform/snd_mix.cpp
+  platform/snd_synth.cpp
   platform/sprite.cpp
   platform/trace.cpp
   platform/userfile.cpp
@@ -20,6 +25,7 @@ set(VELMORA_PLATFORM_SOURCES
 
 # The game: shell, scenes, match.
 set(VELMORA_GAME_SOURCES
+  app/random.cpp
   app/shell.cpp
   app/sound.cpp
   app/trace_state.cpp
