@@ -9,6 +9,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/demo.cpp
   platform/expose.cpp
   platform/files.cpp
+  platform/help.cpp
   platform/raster.cpp
   platform/render_gl.cpp
   platform/resource.cpp
