@@ -2,6 +2,7 @@
 // backends share: demo input, the end-of-run count, trace lines.
 #include "demo.h"
 #include "internal.h"
+#include "outfile.h"
 #include "trace.h"
 
 #include <chrono>
@@ -242,6 +243,50 @@ void ClearScreen(uint32_t argb, float, int) {
     if (R_Active()) FrameBegin(argb);
 }
 
+// ---------------------------------------------------------------------------
+// Screenshots: their files are opened when the run starts, written once
+// their frame has been drawn.
+// ---------------------------------------------------------------------------
+
+static std::vector<OutputFile> shotFiles;   // one for each of g_opt.shots
+
+bool OpenScreenshots(std::string &err) {
+    shotFiles.assign(g_opt.shots.size(), OutputFile{});
+    for (size_t i = 0; i < g_opt.shots.size(); ++i)
+        if (!OutputOpen(shotFiles[i], g_opt.shots[i].file, err)) return false;
+    return true;
+}
+
+static void WriteScreenshots() {
+    std::vector<uint8_t> rgba, png;
+    R_ReadPixels(rgba);
+    const bool encoded = EncodePng(rgba, 640, 480, png);
+    for (size_t i = 0; i < g_opt.shots.size() && i < shotFiles.size(); ++i) {
+        if (g_opt.shots[i].frame != g_frame) continue;
+        OutputFile &out = shotFiles[i];
+        if (!encoded) {
+            std::fprintf(stderr, "velmora: cannot make the screenshot %s\n", out.path.c_str());
+            OutputDiscard(out);
+            continue;
+        }
+        OutputWrite(out, png.data(), png.size());
+        OutputClose(out);
+    }
+}
+
+// The screenshots whose frame never came (the run ended before it), or
+// whose files were never used, are removed: nothing was taken.
+void EndScreenshots(bool said) {
+    for (size_t i = 0; i < shotFiles.size(); ++i) {
+        if (!shotFiles[i].file) continue;
+        OutputDiscard(shotFiles[i]);
+        if (said)
+            std::fprintf(stderr, "velmora: no screenshot %s: the run ended before frame %ld\n",
+                         g_opt.shots[i].file.c_str(), g_opt.shots[i].frame);
+    }
+    shotFiles.clear();
+}
+
 bool BeginScene() { return true; }
 
 void EndScene() {
@@ -255,9 +300,7 @@ void EndScene() {
     } else {
         frameDrawn = FrameRender(shot || W_TakeExposed());
     }
-    for (const Screenshot &s : g_opt.shots)
-        if (s.frame == g_frame && !R_SavePNG(s.file.c_str()))
-            std::fprintf(stderr, "velmora: cannot write screenshot %s\n", s.file.c_str());
+    if (shot) WriteScreenshots();
 }
 
 void GetMouseState(MouseData *out) {

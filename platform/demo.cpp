@@ -6,6 +6,7 @@
 //   200 key 27
 //   300 close
 #include "demo.h"
+#include "outfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -171,10 +172,23 @@ void RecordEvent(long frame, DemoEventType type, uint32_t key) {
     recorded += std::to_string(frame) + (type == DEMO_KEY ? " key " + std::to_string(key) : std::string(" close")) + "\n";
 }
 
+// The recording's file is opened when the run starts, so a name that
+// cannot be written is refused before the run, not after it.
+static OutputFile recording;
+
+bool OpenRecording(const std::string &file, std::string &err) { return OutputOpen(recording, file, err); }
+
 bool WriteRecording(const std::string &file, uint32_t seed) {
-    FILE *f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    std::string text = "velmora-demo 1\nseed " + std::to_string(seed) + "\n" + recorded;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    if (!recording.file || recording.path != file) {
+        std::string err;
+        if (!OutputOpen(recording, file, err)) return false;
+    }
+    const std::string text = "velmora-demo 1\nseed " + std::to_string(seed) + "\n" + recorded;
+    const bool ok = OutputWrite(recording, text.data(), text.size());
+    return OutputClose(recording) && ok;
+}
+
+void AbandonRecording(bool discard) {
+    if (discard) OutputDiscard(recording);
+    else OutputAbandon(recording);
 }

@@ -33,4 +33,9 @@ bool LoadDemo(const std::string &file, Demo &demo, std::string &err);
 // The recorder keeps what a run saw and writes it at the end.
 void RecordMouse(long frame, int32_t x, int32_t y, int32_t buttons, int32_t wheel);
 void RecordEvent(long frame, DemoEventType type, uint32_t key);
+// Opens the file at start-up; false with err naming it.
+bool OpenRecording(const std::string &file, std::string &err);
+// Writes what was recorded; false when it could not be written whole.
 bool WriteRecording(const std::string &file, uint32_t seed);
+// Leaves the file as FILE.partial, or (discard) removes it.
+void AbandonRecording(bool discard);

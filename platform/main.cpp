@@ -1,10 +1,12 @@
 // main.cpp -- the process entry: options, the three callbacks, the end.
 #include "demo.h"
 #include "internal.h"
+#include "outfile.h"
 #include "trace.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,9 @@ uint32_t RunSeed();
 double RunSeconds();
 const std::string &AppName();
 void SpriteShutdown();
+bool OpenScreenshots(std::string &err);
+void EndScreenshots(bool said);
+void DiscardOutputs();
 
 static const char USAGE[] =
     "usage: velmora [options]\n"
@@ -112,6 +117,45 @@ static void ParseOptions(int argc, char **argv) {
         Bad("--timedemo needs --replay FILE or --frames N");
 }
 
+// No output may overwrite the records, the demo being replayed or another
+// output of the run (a trace named user.dat would have replaced the
+// records before they were read).
+static void RefuseClashingOutputs() {
+    if (g_opt.trace.empty() && g_opt.record.empty() && g_opt.audioOut.empty() && g_opt.shots.empty()) return;
+    std::vector<RunFile> files = {
+        {"the records file", UserFilePath("user.dat"), false},
+        {"--replay", g_opt.replay, false},
+        {"--trace", g_opt.trace, true},
+        {"--record", g_opt.record, true},
+        {"--audio-out", g_opt.audioOut, true},
+    };
+    for (const Screenshot &s : g_opt.shots) files.push_back({"--screenshot", s.file, true});
+    const std::string clash = OutputClash(files);
+    if (!clash.empty()) Bad(clash);
+}
+
+// Every output is opened before the run begins; one that cannot be ends it
+// there, with nothing written.
+static void OpenOutputs() {
+    std::string err;
+    std::string what;
+    if (!g_opt.trace.empty() && !TraceOpen(g_opt.trace, err)) what = "trace file";
+    else if (!g_opt.record.empty() && !OpenRecording(g_opt.record, err)) what = "demo file";
+    else if (!g_opt.audioOut.empty() && !OutputOpen(g_audioOutput, g_opt.audioOut, err)) what = "sound file";
+    else if (!OpenScreenshots(err)) what = "screenshot";
+    if (what.empty()) return;
+    DiscardOutputs();
+    std::fprintf(stderr, "velmora: cannot write %s %s\n", what.c_str(), err.c_str());
+    std::exit(2);
+}
+
+void DiscardOutputs() {
+    TraceDiscard();
+    AbandonRecording(true);
+    OutputDiscard(g_audioOutput);
+    EndScreenshots(false);
+}
+
 int main(int argc, char **argv) {
     ParseOptions(argc, argv);
     if (!g_opt.replay.empty()) {
@@ -122,15 +166,13 @@ int main(int argc, char **argv) {
         }
         if (g_opt.timedemo && g_opt.frames < 0) g_opt.frames = ReplayLastFrame();
     }
-    if (!g_opt.trace.empty() && !TraceOpen(g_opt.trace)) {
-        std::fprintf(stderr, "velmora: cannot write trace file %s\n", g_opt.trace.c_str());
-        return 2;
-    }
+    RefuseClashingOutputs();
+    OpenOutputs();
 
     InitCallback();
     if (!g_opt.headless && !W_Lock(AppName().c_str())) {
         W_ErrorBox(AppName().c_str(), (AppName() + " is already running.").c_str());
-        TraceClose();
+        DiscardOutputs();
         return 1;
     }
     MainCallback();
@@ -139,16 +181,23 @@ int main(int argc, char **argv) {
 
     const long frames = g_frame;
     const double seconds = RunSeconds();
-    if (!g_opt.record.empty() && !WriteRecording(g_opt.record, RunSeed()))
-        std::fprintf(stderr, "velmora: cannot write demo file %s\n", g_opt.record.c_str());
+    if (!g_opt.record.empty()) WriteRecording(g_opt.record, RunSeed());
     if (g_opt.timedemo)
         std::printf("%ld frames in %.3f s: %.0f fps\n", frames, seconds,
                     seconds > 0 ? frames / seconds : 0.0);
 
     A_Shutdown();
+    OutputDiscard(g_audioOutput);   // a run whose mixer never started
+    EndScreenshots(GraphicsStarted());
     SpriteShutdown();
     R_Shutdown();
     W_Close();
     ResourceShutdown();
-    return GraphicsStarted() ? 0 : 1;
+    if (!GraphicsStarted()) return 1;
+    // Standard output is an output too (--timedemo, a trace to /dev/stdout).
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "velmora: cannot write to standard output (%s)\n", std::strerror(errno));
+        return 1;
+    }
+    return OutputsFailed() ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // snd_dma.cpp -- where the mix goes: SDL's audio device in the window, the
 // --audio-out WAV file headless.
+#include "outfile.h"
 #include "snd_local.h"
 
 #include <SDL.h>
@@ -17,7 +18,7 @@ constexpr int kDeviceSamples = 512;  // device buffer: 11.6 ms
 
 SDL_AudioDeviceID device = 0;
 bool audioViaSubsystem = false;   // false: the dummy driver, started by hand
-FILE *outFile = nullptr;
+OutputFile *outFile = nullptr;   // the --audio-out file, when there is one
 uint64_t outFrames = 0;
 
 void SDLCALL DeviceCallback(void *, Uint8 *stream, int len) {
@@ -94,23 +95,26 @@ void CloseDevice() {
     audioViaSubsystem = false;
 }
 
+// The file is opened at start-up by the run (outfile.cpp), or here when
+// the mixer runs on its own.
 bool OpenOutFile(const std::string &path) {
     outFrames = 0;
-    outFile = std::fopen(path.c_str(), "wb");
-    if (!outFile) {
-        std::fprintf(stderr, "velmora: cannot write %s\n", path.c_str());
+    std::string err;
+    if (!g_audioOutput.file && !OutputOpen(g_audioOutput, path, err)) {
+        std::fprintf(stderr, "velmora: cannot write %s\n", err.c_str());
         return false;
     }
+    outFile = &g_audioOutput;
     uint8_t h[44];
     WavHeader(h, 0);
-    std::fwrite(h, 1, sizeof h, outFile);
+    OutputWrite(*outFile, h, sizeof h);
     return true;
 }
 
 bool OutFileOpen() { return outFile != nullptr; }
 
 void WriteOut(const int16_t *samples, int frames) {
-    std::fwrite(samples, 4, size_t(frames), outFile);
+    OutputWrite(*outFile, samples, 4 * size_t(frames));
     outFrames += uint64_t(frames);
 }
 
@@ -118,9 +122,8 @@ void CloseOutFile() {
     if (!outFile) return;
     uint8_t h[44];
     WavHeader(h, outFrames);
-    std::fseek(outFile, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, outFile);
-    std::fclose(outFile);
+    OutputRewriteStart(*outFile, h, sizeof h);
+    OutputClose(*outFile);
     outFile = nullptr;
 }
 

@@ -3,25 +3,40 @@
 #include "internal.h"
 #include "trace.h"
 #include "testing.h"
+#include "outfile.h"
 
 #include <charconv>
 #include <cstdio>
 
-static FILE *traceFile;
+static OutputFile trace;
+static bool traceOpen;
 static std::vector<std::string> pendingCalls;
 static std::vector<QuadRecord> frameQuads;
 static bool testRecording;
 
-bool TraceOn() { return traceFile != nullptr || testRecording; }
+// A trace whose writing failed goes on gathering (the state is the same
+// either way) but writes nothing more.
+bool TraceOn() { return traceOpen || testRecording; }
 
-bool TraceOpen(const std::string &file) {
-    traceFile = std::fopen(file.c_str(), "wb");
-    return traceFile != nullptr;
+bool TraceOpen(const std::string &file, std::string &err) {
+    traceOpen = OutputOpen(trace, file, err);
+    return traceOpen;
 }
 
-void TraceClose() {
-    if (traceFile) std::fclose(traceFile);
-    traceFile = nullptr;
+bool TraceClose() {
+    if (!traceOpen) return true;
+    traceOpen = false;
+    return OutputClose(trace);
+}
+
+void TraceAbandon() {
+    OutputAbandon(trace);
+    traceOpen = false;
+}
+
+void TraceDiscard() {
+    OutputDiscard(trace);
+    traceOpen = false;
 }
 
 void TraceCall(const std::string &jsonArray) {
@@ -88,7 +103,7 @@ static void AppendQuad(std::string &out, const QuadRecord &q) {
 }
 
 static void WriteLine(const char *kind, long frame, bool withQuads, int drop1, int drop2) {
-    if (!traceFile) {
+    if (!traceOpen) {
         pendingCalls.clear();
         frameQuads.clear();
         return;
@@ -113,17 +128,14 @@ static void WriteLine(const char *kind, long frame, bool withQuads, int drop1, i
     }
     AppendTraceState(line);
     line += "}\n";
-    std::fwrite(line.data(), 1, line.size(), traceFile);
+    OutputWrite(trace, line.data(), line.size());
     pendingCalls.clear();
     frameQuads.clear();
 }
 
 void TraceSetupLine() { WriteLine("setup", 0, false, 0, 0); }
 void TraceFrameLine(long frame, int drop1, int drop2) { WriteLine("frame", frame, true, drop1, drop2); }
-void TraceShutdownLine() {
-    WriteLine("shutdown", 0, false, 0, 0);
-    if (traceFile) std::fflush(traceFile);
-}
+void TraceShutdownLine() { WriteLine("shutdown", 0, false, 0, 0); }
 
 // ---------------------------------------------------------------------------
 // What tests see

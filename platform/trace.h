@@ -5,8 +5,14 @@
 
 struct QuadRecord;
 
-bool TraceOpen(const std::string &file);
-void TraceClose();
+// Opens the trace at start-up; false with err naming the file.
+bool TraceOpen(const std::string &file, std::string &err);
+// Finishes the trace; false when any of it failed to be written.
+bool TraceClose();
+// Leaves the trace as it is (FILE.partial), for an end without shutdown.
+void TraceAbandon();
+// Removes the trace of a run that never began.
+void TraceDiscard();
 void TraceQuad(const QuadRecord &q);
 void TraceBatchDrawn(int batch, const char *texPath);
 void TraceSetupLine();

@@ -81,10 +81,10 @@ struct Outcome {
 // wrap: the command the game is started through.  Its messages come
 // through a pipe, so that a file-size limit on the game does not cut them.
 Outcome Play(const Folder &f, const std::string &before = "", const std::string &wrap = "",
-             const std::string &args = "--headless", bool trace = true) {
+             const std::string &args = "--headless", bool trace = true, const std::string &demo = DemoFile) {
     const fs::path tracePath = f.work / "t.jsonl", errPath = f.work / "err.txt";
     std::string game = std::string(VELMORA_EXE) + " " + args + " --root " + f.dir.string() +
-                       " --replay " + DemoFile;
+                       " --replay " + demo;
     if (trace) game += " --trace " + tracePath.string();
     WriteFile(f.work / "run.sh", "{ " + before + " exec " + wrap + " " + game + "; } 2>&1 >/dev/null | cat >" +
                                     errPath.string() + "\nexit \"${PIPESTATUS[0]}\"\n");
@@ -668,4 +668,116 @@ TEST(SaveFaults, TemporariesOfDeadProcessesAreRemovedAtStart) {
     EXPECT_EQ(ReadFile(f.dir / liveName), "mine");
     EXPECT_TRUE(fs::exists(f.dir / "user.dat.tmpnotanumber"));
     EXPECT_EQ(o.userdat, Clean().userdat);
+}
+
+// ---------------------------------------------------------------------------
+// Output files
+// ---------------------------------------------------------------------------
+
+// Every output of a run (the trace, the recording, the sound, a
+// screenshot) on a full disk, under a file-size limit, in a folder that
+// does not exist, or naming a file the run reads or writes otherwise.  A
+// failed write is one line naming the file and status 1, with user.dat
+// saved all the same and a regular file left only as FILE.partial; a name
+// that cannot be opened or clashes is refused before the run (status 2,
+// nothing written, user.dat as it was).
+TEST(OutputFaults, EachOutputFullMissingOrClashing) {
+    struct Output {
+        const char *option;
+        const char *prefix;   // before the file name ("100:" for a screenshot)
+        bool large;           // over 64 KB: a file-size limit of 64 KB cuts it
+    };
+    const Output outputs[] = {
+        {"--trace", "", true}, {"--record", "", false}, {"--audio-out", "", true}, {"--screenshot", "100:", true}};
+    enum Fault { FULL_DEVICE, SIZE_LIMIT, MISSING_FOLDER, RECORDS, REPLAYED_DEMO };
+    struct Case {
+        const char *name;
+        Fault fault;
+    };
+    const Case faults[] = {
+        {"/dev/full", FULL_DEVICE},
+        {"a file-size limit of 64 KB", SIZE_LIMIT},
+        {"a folder that does not exist", MISSING_FOLDER},
+        {"the records file", RECORDS},
+        {"the demo being replayed", REPLAYED_DEMO},
+    };
+    for (const Output &out : outputs) {
+        for (const Case &c : faults) {
+            if (c.fault == SIZE_LIMIT && !out.large) continue;
+            const std::string what = std::string(out.option) + " to " + c.name;
+            Folder f("outputs", false, true);
+            const fs::path demo = f.work / "run.dem";
+            fs::copy_file(DemoFile, demo);
+            std::string file, before;
+            switch (c.fault) {
+            case FULL_DEVICE: file = "/dev/full"; break;
+            case SIZE_LIMIT:
+                file = (f.work / "out").string();
+                before = "ulimit -f 64; trap '' XFSZ;";
+                break;
+            case MISSING_FOLDER: file = (f.work / "nowhere" / "out").string(); break;
+            case RECORDS: file = (f.dir / "user.dat").string(); break;
+            case REPLAYED_DEMO: file = demo.string(); break;
+            }
+            const std::string args = std::string("--headless ") + out.option + " " + out.prefix + file;
+            const Outcome o = Play(f, before, "", args, false, demo.string());
+            const bool failedWrite = c.fault == FULL_DEVICE || c.fault == SIZE_LIMIT;
+            EXPECT_EQ(o.status, failedWrite ? 1 : 2) << what << ": " << o.err;
+            EXPECT_NE(o.err.find(c.fault == RECORDS || c.fault == REPLAYED_DEMO ? "same file" : file), std::string::npos)
+                << what << ": " << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << what << ": " << o.err;
+            EXPECT_EQ(ReadFile(demo), ReadFile(DemoFile)) << what;
+            if (failedWrite) {
+                EXPECT_EQ(o.userdat, Clean().userdat) << what;
+            } else {
+                EXPECT_EQ(o.userdat, OldUserDat) << what;
+            }
+            if (c.fault == SIZE_LIMIT) {
+                EXPECT_FALSE(fs::exists(file)) << what << ": a cut file under the name of a whole one";
+                EXPECT_TRUE(fs::exists(file + ".partial")) << what;
+            }
+            if (c.fault != SIZE_LIMIT) {
+                std::error_code ec;
+                for (const auto &e : fs::directory_iterator(f.work, ec))
+                    EXPECT_NE(e.path().extension(), ".partial") << what << ": " << e.path() << " left behind";
+            }
+        }
+    }
+}
+
+// Outputs that work: regular files are complete under their own names
+// with nothing left beside them, a pipe is written in place as the run
+// goes, and /dev/null may take any number of outputs.  Two outputs naming
+// one file are refused.
+TEST(OutputFaults, FilesPipesAndDevices) {
+    Folder f("outputs-ok", false, true);
+    const std::string w = f.work.string();
+    const Outcome files = Play(f, "", "",
+                               "--headless --trace " + w + "/trace.jsonl --record " + w + "/r.dem --audio-out " + w +
+                                   "/a.wav --screenshot 100:" + w + "/s.png",
+                               false);
+    ASSERT_EQ(files.status, 0) << files.err;
+    for (const char *name : {"trace.jsonl", "r.dem", "a.wav", "s.png"}) {
+        EXPECT_GT(fs::file_size(f.work / name), 0u) << name;
+        EXPECT_FALSE(fs::exists(f.work / (std::string(name) + ".partial"))) << name;
+    }
+    EXPECT_EQ(ReadFile(f.work / "s.png").substr(ReadFile(f.work / "s.png").size() - 8, 4), "IEND");
+    EXPECT_EQ(ReadFile(f.work / "trace.jsonl").find("{\"k\":\"shutdown\""), ReadFile(f.work / "trace.jsonl").rfind("{\"k\":"));
+
+    // A pipe: the trace goes through it as the run goes, and is whole.
+    ASSERT_EQ(mkfifo((f.work / "pipe").c_str(), 0600), 0);
+    WriteFile(f.dir / "user.dat", OldUserDat);
+    const Outcome piped = Play(f, "cat " + w + "/pipe >" + w + "/through.jsonl & ", "",
+                               "--headless --trace " + w + "/pipe --record /dev/null --audio-out /dev/null", false);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    for (int i = 0; i < 150 && ReadFile(f.work / "through.jsonl").find("\"k\":\"shutdown\"") == std::string::npos; ++i)
+        usleep(100000);
+    EXPECT_TRUE(States(ReadFile(f.work / "through.jsonl")) == States(Clean().trace));
+    EXPECT_FALSE(fs::exists(f.work / "pipe.partial"));
+
+    const Outcome twice = Play(f, "", "", "--headless --trace " + w + "/same --audio-out " + w + "/./same", false);
+    EXPECT_EQ(twice.status, 2) << twice.err;
+    EXPECT_NE(twice.err.find("same file"), std::string::npos) << twice.err;
+    EXPECT_FALSE(fs::exists(f.work / "same"));
+    EXPECT_FALSE(fs::exists(f.work / "same.partial"));
 }

@@ -84,9 +84,11 @@ class Game:
 
     def poll(self):
         if self.fh is None:
-            if not os.path.exists(self.trace_path):
+            # A running game writes its trace as FILE.partial.
+            partial = self.trace_path + ".partial"
+            if not os.path.exists(partial):
                 return
-            self.fh = open(self.trace_path, "rb")
+            self.fh = open(partial, "rb")
         data = self.pending + self.fh.read()
         lines = data.split(b"\n")
         self.pending = lines.pop()

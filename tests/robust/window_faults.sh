@@ -175,11 +175,12 @@ second_copy_during_fade)
     first_window=""
     for _ in $(seq 300); do
         [ -n "$first_window" ] || first_window=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | head -n1)
-        [ -n "$first_window" ] && grep -q '"scene":1,' "$work/first.jsonl" 2>/dev/null && break
+        # While the game runs, its trace is first.jsonl.partial.
+        [ -n "$first_window" ] && grep -q '"scene":1,' "$work/first.jsonl.partial" 2>/dev/null && break
         kill -0 "$first" 2>/dev/null || fail "the first copy ended early"
         sleep 0.02
     done
-    grep -q '"scene":1,' "$work/first.jsonl" || fail "the first copy never began the fade"
+    grep -q '"scene":1,' "$work/first.jsonl.partial" || fail "the first copy never began the fade"
     mkdir -p "$work/second/root"
     printf "$old_userdat" >"$work/second/root/user.dat"
     XDG_RUNTIME_DIR=$work/first/run "$velmora" --root "$work/second/root" --trace "$work/second.jsonl" \
@@ -189,7 +190,7 @@ second_copy_during_fade)
     scene_at_refusal=""
     for _ in $(seq 300); do
         if [ -z "$scene_at_refusal" ] && grep -q "already running" "$work/second.err"; then
-            scene_at_refusal=$(tail -n 2 "$work/first.jsonl" | grep -o '"scene":[0-9]*' | tail -n1 | cut -d: -f2)
+            scene_at_refusal=$(tail -n 2 "$work/first.jsonl.partial" | grep -o '"scene":[0-9]*' | tail -n1 | cut -d: -f2)
         fi
         kill -0 "$second" 2>/dev/null || break
         # The refusal shows a box; dismiss it as a user would.

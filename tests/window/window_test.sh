@@ -201,14 +201,15 @@ game_inactive_freezes)
     root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
     xdotool windowfocus "$((root))"
     sleep 0.5
-    before=$(stat -c %s "$work/trace.jsonl")
+    # While the game runs, its trace is trace.jsonl.partial.
+    before=$(stat -c %s "$work/trace.jsonl.partial")
     sleep 1
-    after=$(stat -c %s "$work/trace.jsonl")
+    after=$(stat -c %s "$work/trace.jsonl.partial")
     [ "$before" = "$after" ] || fail "frames ran while the window was inactive ($before -> $after bytes)"
     kill -0 "$pid" 2>/dev/null || fail "the game ended while inactive"
     xdotool windowfocus --sync "$win"
     sleep 1
-    again=$(stat -c %s "$work/trace.jsonl")
+    again=$(stat -c %s "$work/trace.jsonl.partial")
     [ "$again" -gt "$after" ] || fail "frames did not go on once the window was active again"
     # The close box of an inactive window still ends the game.
     xdotool windowfocus "$((root))"
