@@ -2,14 +2,8 @@
 // batches, sound on, and the effects played frame by frame.
 #pragma once
 
-#include "app/draw.h"
-#include "app/input.h"
 #include "app/random.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/sound.h"
-#include "match/match_state.h"
-#include "platform/testing.h"
+#include "reset_game.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +13,9 @@
 class MatchTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        static CSprite2D *table = CSprite2D::Create(390, 1, 0);
-        static CSprite2D *combo = CSprite2D::Create(36, 1, 0);
-        TableSprite = table;
-        ComboSprite = combo;
-        MatchReset();
-        BuildDeck();
-        for (int16_t &r : ComboRecord) r = 0;
-        for (int16_t &r : TotalResults) r = 0;
+        ResetGame();
         Scene = SceneMatch;
-        SeVolume = 100;
         BgmVolume = 0;
-        LastCue = 0;
-        MouseState = MouseData{};
-        PrevWheel = 0;
-        TestClearCalls();
-        TestClearQuads();
     }
 
     // One frame of the match; returns the effect files played in it.

@@ -1,9 +1,7 @@
 // The deal: the one random sequence, a packed deck, the order of slots and
 // the length of a deal.
 #include "app/random.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "match/match_state.h"
+#include "reset_game.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +10,9 @@
 namespace {
 
 void FreshMatch(uint32_t seed) {
-    MatchReset();
-    BuildDeck();
+    ResetGame();
     SeedRandom(seed);
     SeVolume = 0;       // no sound loads in these tests
-    MatchPhase = 0;
-    SceneTimer = 0;
 }
 
 int DeckCount() {

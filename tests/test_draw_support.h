@@ -3,14 +3,8 @@
 // its quads and calls, and finders for the quads of a frame.
 #pragma once
 
-#include "app/draw.h"
-#include "app/input.h"
 #include "app/random.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/sound.h"
-#include "match/match_state.h"
-#include "platform/testing.h"
+#include "reset_game.h"
 
 #include <gtest/gtest.h>
 
@@ -69,38 +63,21 @@ protected:
     static inline int tableBatch = 0, comboBatch = 0;
 
     void SetUp() override {
-        static CSprite2D *table = CSprite2D::Create(390, 1, 0);
-        static CSprite2D *combo = CSprite2D::Create(36, 1, 0);
-        TableSprite = table;
-        ComboSprite = combo;
+        ResetGame();
         if (tableBatch == 0) {
-            // Other fixtures of the program may have made batches first:
+            // Other parts of the program may have made batches first:
             // learn the numbers from one probe quad each.
             SetRects(0, 0, 1, 1, 0, 0, 1, 1);
-            ResetBatch(TableSprite);
-            ResetBatch(ComboSprite);
-            TestClearQuads();
             AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, OPAQUE, 1);
             AddQuad(ComboSprite, &DestRect, QUAD_DEPTH, &SourceRect, OPAQUE, 1);
             tableBatch = TestQuads().at(0).batch;
             comboBatch = TestQuads().at(1).batch;
+            ResetGame();
         }
         SeVolume = 0;       // no sound loads
         BgmVolume = 0;
-        MusicHandle = -1;
-        MouseState = MouseData{};
         MouseState.x = MouseState.y = -100;   // away from every button
-        PrevWheel = 0;
-        HoverItem = PrevHoverItem = 0;
-        MatchReset();
-        BuildDeck();
         Scene = SceneMatch;
-        for (int16_t &r : ComboRecord) r = 0;
-        for (int16_t &r : TotalResults) r = 0;
-        SwingTimer = 0;
-        SwingAngle = -120;
-        TestClearQuads();
-        TestClearCalls();
     }
 
     static void NewFrame() {

@@ -3,14 +3,7 @@
 // and calls of a frame.
 #pragma once
 
-#include "app/draw.h"
-#include "app/input.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/sound.h"
-#include "match/match_state.h"
-#include "scenes/scenes.h"
-#include "platform/testing.h"
+#include "reset_game.h"
 
 #include <gtest/gtest.h>
 
@@ -79,32 +72,14 @@ public:
     static int tableBatch;   // batch number of TableSprite as the platform counts it
 
     void SetUp() override {
-        // Batches of our own: other tests' fixtures make theirs.
-        static CSprite2D *table = CSprite2D::Create(390, 1, 0);
-        static CSprite2D *combo = CSprite2D::Create(36, 1, 0);
-        TableSprite = table;
-        ComboSprite = combo;
+        ResetGame();
         if (tableBatch == 0) {
             // Learn TableSprite's number from one probe quad.
-            TestClearQuads();
             SetRects(0, 0, 1, 1, 0, 0, 1, 1);
-            ResetBatch(TableSprite);
             AddQuad(TableSprite, &DestRect, QUAD_DEPTH, &SourceRect, OPAQUE, 1);
             tableBatch = TestQuads().at(0).batch;
+            ResetGame();
         }
-        Scene = SceneTitle;
-        SceneTimer = 0;
-        BgmVolume = 100;
-        SeVolume = 100;
-        SliderGrab[0] = SliderGrab[1] = 0;
-        HoverItem = PrevHoverItem = 0;
-        LastCue = 0;
-        MouseState = MouseData{};
-        MatchReset();
-        Scene = SceneTitle;
-        SceneTimer = 0;
-        TestClearQuads();
-        TestClearCalls();
     }
 
     // One frame of the scene controller; the quads and calls of the frame

@@ -1,8 +1,6 @@
 // The one-effect-at-a-time rules of the cues and hover sounds, read off the
 // calls the platform saw.
-#include "app/settings.h"
-#include "app/sound.h"
-#include "platform/testing.h"
+#include "reset_game.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +27,7 @@ std::vector<std::string> Calls() {
 
 class Cues : public ::testing::Test {
 protected:
-    void SetUp() override {
-        LunaSound::Release(SoundHandle);
-        SoundHandle = -1;
-        LastCue = 0;
-        HoverItem = PrevHoverItem = 0;
-        SeVolume = 100;
-        TestClearCalls();
-    }
+    void SetUp() override { ResetGame(); }
 };
 
 using Seq = std::vector<std::string>;
