@@ -1,5 +1,5 @@
 // game_run.h -- runs the real game headless in a folder of its own and reads
-// its trace back: a small JSON reader and the run helper.
+// its trace back: the tests' one JSON reader and the run helper.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -186,6 +186,14 @@ struct GameRun {
     // The frame line of frame f (1-based), or the setup line for 0.
     const json::Value &Frame(int f) const { return lines.at(static_cast<size_t>(f)); }
     const json::Value &Shutdown() const { return lines.back(); }
+
+    // The number of the last frame line, 0 when there is none.
+    int LastFrame() const {
+        int last = 0;
+        for (const json::Value &l : lines)
+            if (l["k"].s == "frame") last = l["f"].i();
+        return last;
+    }
 };
 
 // The calls of a line whose name is the given one.

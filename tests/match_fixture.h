@@ -31,11 +31,9 @@ protected:
                 const size_t a = c.find('"', 11) + 1, b = c.find('"', a);
                 loaded = c.substr(a, b - a);
             } else if (c.rfind("[\"se_play\",", 0) == 0) {
-                // Hover sounds are kept apart from the cues.
-                if (loaded.find("cursor.wav") != std::string::npos ||
-                    loaded.find("card.wav") != std::string::npos)
-                    hovers.push_back(loaded);
-                else
+                // Hover sounds are left out: only the cues count.
+                if (loaded.find("cursor.wav") == std::string::npos &&
+                    loaded.find("card.wav") == std::string::npos)
                     played.push_back(loaded);
             }
         }
@@ -58,8 +56,7 @@ protected:
         held = buttons;
     }
 
-    std::string loaded;
-    std::vector<std::string> hovers;   // hover sounds played, all frames
+    std::string loaded;   // the effect loaded last, as the trace writes it
     int held = 0;
 };
 

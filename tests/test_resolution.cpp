@@ -184,10 +184,13 @@ TEST_F(RoundTest, ShowdownsSweepAndRecord) {
          {Card(1, 0), Card(1, 2), Card(1, 4), Card(1, 10), Card(1, 12)},
          0, 5, 0, 4,
          {Sound("kin"), Sound("kiran"), Sound("kishun")}},
-        {"four of a kind against nothing",
+        // The joker spoils the player's four, so the columns are fought:
+        // the computer's ace takes the first, the player's tens the next
+        // three (same suits, higher rank), the joker the last.
+        {"four of a kind with a joker against nothing",
          {Card(0, 9), Card(1, 9), Card(2, 9), Card(3, 9), 53},
          {Card(0, 0), Card(1, 2), Card(2, 4), Card(3, 6), Card(0, 8)},
-         2, 5, 5, -1,   // the joker spoils the player's four
+         0, 4, 1, -1,
          {}},
         {"computer's four of a kind",
          {Card(0, 0), Card(1, 2), Card(2, 4), Card(3, 6), Card(0, 8)},
@@ -204,17 +207,17 @@ TEST_F(RoundTest, ShowdownsSweepAndRecord) {
             if (s.second == Sound("kin") || s.second == Sound("kiran") || s.second == Sound("shu") ||
                 s.second == Sound("kishun"))
                 stings.push_back(s.second);
-        if (c.recorded >= 0 || !c.stings.empty()) {
-            EXPECT_EQ(stings, c.stings) << c.name;
-        }
+        EXPECT_EQ(stings, c.stings) << c.name;
         int cardsLeft0 = 0, cardsLeft1 = 0;
         for (int8_t x : log.rows0) cardsLeft0 += x != 0;
         for (int8_t x : log.rows1) cardsLeft1 += x != 0;
-        if (c.recorded >= 0 || !c.stings.empty()) {
-            EXPECT_EQ(cardsLeft0, c.left0) << c.name;
-            EXPECT_EQ(cardsLeft1, c.left1) << c.name;
-            EXPECT_EQ(MatchResults[c.result], 1) << c.name;
-        }
+        EXPECT_EQ(cardsLeft0, c.left0) << c.name;
+        EXPECT_EQ(cardsLeft1, c.left1) << c.name;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(MatchResults[k], k == c.result ? 1 : 0) << c.name << " " << k;
+        // The round ends with the cue of its result.
+        static const char *const resultCue[3] = {"win", "lose", "draw"};
+        ASSERT_FALSE(log.sounds.empty()) << c.name;
+        EXPECT_EQ(log.sounds.back().second, Sound(resultCue[c.result])) << c.name;
         for (int k = 0; k < 5; ++k) EXPECT_EQ(ComboRecord[k], k == c.recorded ? 1 : 0) << c.name << " " << k;
     }
 }

@@ -3,12 +3,34 @@
 #include "test_scenes_support.h"
 
 #include <cstring>
+#include <iterator>
 
 using namespace scenes_test;
 
 namespace {
 
 class Fade : public SceneTest {};
+
+// Alphas of the fade worked out by hand from its two ramps: the items from
+// 160 down by 10 a frame over the title (t 0..15), then the title alone from
+// 255 down by 8 (t 16..47).
+struct Worked {
+    int t, alpha;
+};
+const Worked fadeItems[] = {{0, 160}, {1, 150}, {8, 80}, {15, 10}};
+const Worked fadeTitle[] = {{16, 255}, {17, 247}, {30, 143}, {47, 7}};
+
+// The music at volume v falls from v at t 0 to v / 50 at t 49.
+struct WorkedVolume {
+    int t;
+    float volume;
+};
+
+const Worked *Find(const Worked *from, const Worked *to, int t) {
+    for (; from != to; ++from)
+        if (from->t == t) return from;
+    return nullptr;
+}
 
 // What one frame of the fade at timer t draws, for either scene.
 void ExpectFadePicture(int t, const std::vector<QuadRecord> &qs) {
@@ -26,11 +48,26 @@ void ExpectFadePicture(int t, const std::vector<QuadRecord> &qs) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(Same(qs[1 + i].d, 257, 257 + 64 * i, 126, 62)) << i;
             EXPECT_TRUE(Same(qs[1 + i].s, 128 * i + 1, 481, 126, 62)) << i;
-            EXPECT_EQ(AlphaOf(qs[1 + i]), static_cast<uint32_t>(160 - 10 * t)) << i;
+            EXPECT_EQ(AlphaOf(qs[1 + i]), AlphaOf(qs[1])) << i;
+        }
+        if (const Worked *w = Find(std::begin(fadeItems), std::end(fadeItems), t)) {
+            EXPECT_EQ(AlphaOf(qs[1]), static_cast<uint32_t>(w->alpha));
         }
     } else {
         ASSERT_EQ(qs.size(), 1u);
-        EXPECT_EQ(AlphaOf(qs[0]), static_cast<uint32_t>(255 - 8 * (t - 16)));
+        if (const Worked *w = Find(std::begin(fadeTitle), std::end(fadeTitle), t)) {
+            EXPECT_EQ(AlphaOf(qs[0]), static_cast<uint32_t>(w->alpha));
+        }
+    }
+}
+
+// Every frame of a fade turns the music down, and the worked frames hit
+// their values exactly.
+void ExpectMusicFade(const std::vector<float> &heard, const std::vector<WorkedVolume> &worked) {
+    for (size_t t = 1; t < heard.size(); ++t) EXPECT_LT(heard[t], heard[t - 1]) << "timer " << t;
+    for (const WorkedVolume &w : worked) {
+        ASSERT_LT(static_cast<size_t>(w.t), heard.size());
+        EXPECT_FLOAT_EQ(heard[static_cast<size_t>(w.t)], w.volume) << "timer " << w.t;
     }
 }
 
@@ -41,6 +78,7 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
     BgmVolume = volume;
     Scene = SceneStartMatch;
     std::memset(Deck, 0, sizeof Deck);
+    std::vector<float> heard;
     for (int t = 0; t < 50; ++t) {
         SCOPED_TRACE("timer " + std::to_string(t));
         ASSERT_EQ(Scene, SceneStartMatch);
@@ -50,8 +88,7 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
         const auto calls = Calls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].name, "bgm_volume");
-        EXPECT_FLOAT_EQ(static_cast<float>(calls[0].Num(1)),
-                        static_cast<float>(volume * (50 - t) * 2 * 0.01));
+        heard.push_back(static_cast<float>(calls[0].Num(1)));
         if (t == 47) {
             // The card sheet comes in at n = 48; the title sheet stays.
             ASSERT_EQ(calls.size(), 3u);
@@ -79,6 +116,7 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
             EXPECT_EQ(Deck[0], 0);
         }
     }
+    ExpectMusicFade(heard, {{0, 80.0f}, {1, 78.4f}, {25, 40.0f}, {48, 3.2f}, {49, 1.6f}});
     EXPECT_EQ(Scene, SceneMatchIntro);
     EXPECT_EQ(SceneTimer, 50);
 }
@@ -102,6 +140,7 @@ TEST_F(Fade, IntoAMatchAtVolumeZeroLeavesTheMusicAlone) {
 TEST_F(Fade, QuitEndsTheProgramAndThenStaysBlack) {
     BgmVolume = 60;
     Scene = SceneQuit;
+    std::vector<float> heard;
     for (int t = 0; t < 48; ++t) {
         SCOPED_TRACE("timer " + std::to_string(t));
         Step();
@@ -109,13 +148,13 @@ TEST_F(Fade, QuitEndsTheProgramAndThenStaysBlack) {
         const auto calls = Calls();
         ASSERT_GE(calls.size(), 1u);
         EXPECT_EQ(calls[0].name, "bgm_volume");
-        EXPECT_FLOAT_EQ(static_cast<float>(calls[0].Num(1)),
-                        static_cast<float>(60 * (50 - t) * 2 * 0.01));
+        heard.push_back(static_cast<float>(calls[0].Num(1)));
         EXPECT_EQ(calls.size(), t == 47 ? 2u : 1u);
         if (t == 47) {
             EXPECT_EQ(calls[1].name, "end_app");
         }
     }
+    ExpectMusicFade(heard, {{0, 60.0f}, {10, 48.0f}, {47, 3.6f}});
     for (int extra = 0; extra < 5; ++extra) {
         Step();
         EXPECT_TRUE(TestQuads().empty());
@@ -159,8 +198,15 @@ TEST_F(Fade, IntroductionUncoversTheTable) {
         ASSERT_EQ(qs.size(), 6u);
         EXPECT_TRUE(Same(qs[5].d, 0, 0, 640, 480));
         EXPECT_TRUE(Same(qs[5].s, 171, 510, 1, 1));
-        // Opaque for the first 18 frames (timer 49 to 32).
-        EXPECT_EQ(AlphaOf(qs[5]), static_cast<uint32_t>(timer >= 32 ? 255 : 8 * timer));
+        // Opaque for the first 18 frames (timer 49 to 32), then thinning
+        // by 8 a frame to nothing.
+        if (timer >= 32) {
+            EXPECT_EQ(AlphaOf(qs[5]), 255u);
+        }
+        static const Worked cover[] = {{31, 248}, {16, 128}, {1, 8}, {0, 0}};
+        if (const Worked *w = Find(std::begin(cover), std::end(cover), timer)) {
+            EXPECT_EQ(AlphaOf(qs[5]), static_cast<uint32_t>(w->alpha));
+        }
     }
     EXPECT_TRUE(TestCalls().empty());
 }

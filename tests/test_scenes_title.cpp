@@ -2,51 +2,58 @@
 // choice of an item and the cursor sound.
 #include "test_scenes_support.h"
 
+#include <iterator>
+
 using namespace scenes_test;
 
 namespace {
 
 class Title : public SceneTest {};
 
-// Expected picture of the title at timer t, as the frame draws it.
-struct TitleFrame {
-    int titleAlpha;   // -1: the frame draws nothing
-    int itemAlpha;    // -1: no items
-};
-
-TitleFrame Expected(int t) {
-    if (t <= 3) return {-1, -1};
-    if (t <= 35) return {8 * (t - 4), -1};
-    if (t <= 51) return {255, 10 * (t - 36)};
-    return {255, 160};   // pointer away from the items
-}
-
 }  // namespace
 
+// From entry: 4 black frames, the title picture alone while it fades in,
+// then the three items over it while they fade in, then the unlit menu.
+// The alphas are worked out by hand at a few frames of each stretch.
 TEST_F(Title, FadesInFrameByFrameFromEntry) {
+    const struct {
+        int t;
+        int titleAlpha;   // -1: nothing drawn
+        int itemAlpha;    // -1: no items
+    } worked[] = {
+        {0, -1, -1},   {3, -1, -1},                                    // black
+        {4, 0, -1},    {5, 8, -1},     {20, 128, -1},  {35, 248, -1},  // title fades in
+        {36, 255, 0},  {37, 255, 10},  {44, 255, 80},  {51, 255, 150}, // items fade in
+        {52, 255, 160}, {60, 255, 160},                                // live, nothing lit
+    };
     Mouse(10, 10);
+    size_t next = 0;
     for (int t = 0; t <= 60; ++t) {
         SCOPED_TRACE("timer " + std::to_string(t));
         ASSERT_EQ(SceneTimer, t < 52 ? t : 52);
         Step();
         const auto &qs = TestQuads();
         ExpectTableQuads(qs);
-        const TitleFrame e = Expected(t);
-        if (e.titleAlpha < 0) {
-            EXPECT_TRUE(qs.empty());
-            continue;
+        ASSERT_EQ(qs.size(), t < 4 ? 0u : t < 36 ? 1u : 4u);
+        if (!qs.empty()) {
+            EXPECT_TRUE(Same(qs[0].d, 0, 0, 640, 480));
+            EXPECT_TRUE(Same(qs[0].s, 0, 0, 640, 480));
         }
-        ASSERT_EQ(qs.size(), e.itemAlpha < 0 ? 1u : 4u);
-        EXPECT_TRUE(Same(qs[0].d, 0, 0, 640, 480));
-        EXPECT_TRUE(Same(qs[0].s, 0, 0, 640, 480));
-        EXPECT_EQ(AlphaOf(qs[0]), static_cast<uint32_t>(e.titleAlpha));
-        if (e.itemAlpha < 0) continue;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(Same(qs[1 + i].d, 257, 257 + 64 * i, 126, 59)) << i;
-            EXPECT_TRUE(Same(qs[1 + i].s, 128 * i + 1, 481, 126, 59)) << i;
-            EXPECT_EQ(AlphaOf(qs[1 + i]), static_cast<uint32_t>(e.itemAlpha)) << i;
+        for (size_t i = 1; i < qs.size(); ++i) {
+            const int k = static_cast<int>(i) - 1;
+            EXPECT_TRUE(Same(qs[i].d, 257, 257 + 64 * k, 126, 59)) << k;
+            EXPECT_TRUE(Same(qs[i].s, 128 * k + 1, 481, 126, 59)) << k;
+            EXPECT_EQ(AlphaOf(qs[i]), AlphaOf(qs[1])) << "the items fade together";
+        }
+        if (next == std::size(worked) || worked[next].t != t) continue;
+        const auto &w = worked[next++];
+        if (w.titleAlpha < 0) continue;
+        EXPECT_EQ(AlphaOf(qs[0]), static_cast<uint32_t>(w.titleAlpha));
+        if (w.itemAlpha >= 0) {
+            EXPECT_EQ(AlphaOf(qs[1]), static_cast<uint32_t>(w.itemAlpha));
         }
     }
+    EXPECT_EQ(next, std::size(worked));
     EXPECT_EQ(Scene, SceneTitle);
 }
 

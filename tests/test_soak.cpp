@@ -32,25 +32,37 @@ protected:
         Mouse(x, y, buttons, wheel);
     }
 
+    // Every card on the table is a card code, and none is there twice: in
+    // the deck (packed at the front), in a hand, or from the commit on in a
+    // row.  Before the commit a row holds the hand slots of the cards laid.
     void CheckInvariants(long frame) {
-        int seen[55] = {};
+        int seen[DECK_SIZE + 1] = {};
+        auto note = [&](int8_t c, const char *where) {
+            ASSERT_TRUE(c >= 1 && c <= DECK_SIZE) << "code " << int(c) << " in " << where << ", frame " << frame;
+            ASSERT_EQ(++seen[c], 1) << "card " << int(c) << " twice, frame " << frame;
+        };
         int n = 0;
         while (n < DECK_SIZE && Deck[n]) ++n;
         for (int i = 0; i < DECK_SIZE; ++i) {
-            if (i < n) seen[Deck[i]]++;
+            if (i < n) note(Deck[i], "the deck");
             else ASSERT_EQ(Deck[i], 0) << "deck not packed, frame " << frame;
         }
         int inHand[2] = {};
         for (int s = 0; s < 2; ++s)
             for (int8_t c : Hands[s])
-                if (c) ++seen[c], ++inHand[s];
+                if (c) note(c, "a hand"), ++inHand[s];
         ASSERT_EQ(inHand[0], inHand[1]) << "frame " << frame;
-        if (MatchPhase >= 2)
-            for (auto &row : Rows)
-                for (int8_t c : row)
-                    if (c) ++seen[c];
-        for (int c = 1; c <= 54; ++c) ASSERT_LE(seen[c], 1) << "card " << c << " twice, frame " << frame;
-        for (int c = 0; c < 55; ++c) ASSERT_TRUE(c >= 1 || seen[c] == 0);
+        for (int s = 0; s < 2; ++s) {
+            for (int8_t c : Rows[s]) {
+                if (c == 0) continue;
+                if (MatchPhase >= 2) {
+                    note(c, "a row");
+                } else {
+                    ASSERT_TRUE(c >= 1 && c <= HAND_SIZE) << "slot " << int(c) << ", frame " << frame;
+                    ASSERT_NE(Hands[s][c - 1], 0) << "an empty hand slot laid, frame " << frame;
+                }
+            }
+        }
     }
 };
 

@@ -94,15 +94,22 @@ TEST_F(Cues, SilentVolumeTouchesNothing) {
     }
 }
 
-TEST_F(Cues, EveryCueHasItsFile) {
-    const char *files[23] = {nullptr,     "decide",  "cancel",  "menu",   "decide",  "select",
-                             "set",       "out",     "open",    "p_down", "t_down",  "j_down",
-                             "p_down2",   "t_down2", "j_down2", "down",   "kiran",   "shu",
-                             "kin",       "kishun",  "win",     "lose",   "draw"};
-    for (int cue = 1; cue <= 22; ++cue) {
-        PlayCue(static_cast<int8_t>(cue));
-        const Seq calls = Calls();
-        ASSERT_EQ(calls.size(), 4u) << cue;
-        EXPECT_EQ(calls[1], std::string("se_load ") + files[cue] + ".wav") << cue;
+// Which file each cue plays is checked where the game plays it (the turn,
+// the deal, the battles, the showdowns, the results).  A number outside the
+// cues plays nothing and keeps the effect that is loaded.
+TEST_F(Cues, NumbersOutsideTheCuesPlayNothing) {
+    PlayCue(CUE_OPEN);
+    const int32_t loaded = SoundHandle;
+    Calls();
+    for (int8_t cue : {int8_t(0), int8_t(23), int8_t(100), int8_t(101), int8_t(-1), int8_t(127)}) {
+        PlayCue(cue);
+        EXPECT_TRUE(Calls().empty()) << int(cue);
+        EXPECT_EQ(SoundHandle, loaded) << int(cue);
+        EXPECT_EQ(LastCue, CUE_OPEN) << int(cue);
     }
+    // The last cue and the first are still played.
+    PlayCue(22);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load draw.wav", "se_volume", "se_play"}));
+    PlayCue(1);
+    EXPECT_EQ(Calls(), (Seq{"se_release", "se_load decide.wav", "se_volume", "se_play"}));
 }
