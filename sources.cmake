@@ -10,6 +10,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/expose.cpp
   platform/files.cpp
   platform/help.cpp
+  platform/outfile.cpp
   platform/raster.cpp
   platform/render_gl.cpp
   platform/resource.cpp
