@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace snd {
 
@@ -52,7 +54,19 @@ float MusicGain(float v) {
 // Start and end
 // ---------------------------------------------------------------------------
 
+// The process ends without A_Shutdown (exit from a handler, a lost
+// display): the device's thread may still call the mixer while the tables
+// are destroyed, and the loader may be busy.  From here on the callback
+// fills silence and the loader hands nothing over; nothing is waited for.
+static void AtExit() {
+    if (!inited) return;
+    StopMixing();
+    SynthStop();
+}
+
 void A_Init(bool headless) {
+    static bool atExitSet = false;
+    if (!atExitSet) atExitSet = std::atexit(AtExit) == 0;
     if (inited) A_Shutdown();
     inited = true;
     headlessMode = headless;
@@ -92,7 +106,7 @@ int32_t LunaSound::CreateFromFile(const char *path, int) {
     int32_t h = -1;
     std::vector<uint8_t> bytes;
     Effect loaded;
-    if (path && ReadResource(path, bytes) && DecodeWav(bytes, DeviceOpen() || OutFileOpen(), loaded)) {
+    if (path && ReadResource(path, bytes) && DecodeWav(bytes, DeviceOpen() || OutFileOpen(), loaded, path)) {
         Lock();
         h = FreeSlot([](int i) { return effects[i].used; });
         if (h >= 0) {
@@ -142,8 +156,15 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
     std::vector<uint8_t> bytes;
     Piece loaded;
     if (!inited) FindSoundfontOnce();   // parsed, never heard
-    if (HaveSoundfont() && path && ReadResource(path, bytes) &&
-        MidiParse(bytes.data(), bytes.size(), loaded.song) == kMidiOk) {
+    MidiResult parsed = kMidiBroken;
+    if (HaveSoundfont() && path && ReadResource(path, bytes)) {
+        parsed = MidiParse(bytes.data(), bytes.size(), loaded.song);
+        // A file that is no MIDI file is simply not music; one that is but
+        // would cost the mixer too much is said once.
+        if (parsed != kMidiOk && parsed != kMidiBroken)
+            std::fprintf(stderr, "velmora: %s: music refused: %s\n", path, MidiError(parsed));
+    }
+    if (parsed == kMidiOk) {
         Lock();
         h = FreeSlot([](int i) { return pieces[i].used; });
         if (h >= 0) {
@@ -153,7 +174,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
         }
         const uint32_t gen = h >= 0 ? pieces[h].gen : 0;
         Unlock();
-        if (h >= 0 && inited) RequestSynth(h, gen, headlessMode);
+        if (h >= 0 && inited) RequestSynth(h, gen);
     }
     if (TraceOn()) TraceCall("[\"bgm_load\"," + JsonString(path) + "," + std::to_string(h) + "]");
     return h;

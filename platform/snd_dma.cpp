@@ -9,12 +9,21 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace snd {
 namespace {
 
-constexpr int kDeviceSamples = 512;  // device buffer: 11.6 ms
+// Device buffer: 1024 sample frames, 23 ms.  Under a real sound server on
+// a loaded machine 512 underran (docs/audio.md has the count).
+constexpr int kDeviceSamples = 1024;
+
+// The mixer's lock, held by the callback while it mixes and by the game
+// thread while it changes a table.  Ours rather than SDL's device lock, so
+// that it outlives any device and a std::mutex's destructor does nothing.
+std::mutex mixMutex;
+bool stopped = false;   // the process is ending: the callback only fills silence
 
 SDL_AudioDeviceID device = 0;
 bool audioViaSubsystem = false;   // false: the dummy driver, started by hand
@@ -22,7 +31,11 @@ OutputFile *outFile = nullptr;   // the --audio-out file, when there is one
 uint64_t outFrames = 0;
 
 void SDLCALL DeviceCallback(void *, Uint8 *stream, int len) {
-    Mix(reinterpret_cast<int16_t *>(stream), len / 4);
+    std::lock_guard<std::mutex> g(mixMutex);
+    if (stopped)
+        std::memset(stream, 0, size_t(len));
+    else
+        Mix(reinterpret_cast<int16_t *>(stream), len / 4);
 }
 
 SDL_AudioDeviceID OpenDefault() {
@@ -51,12 +64,15 @@ void WavHeader(uint8_t h[44], uint64_t frames) {
 
 }  // namespace
 
-void Lock() {
-    if (device) SDL_LockAudioDevice(device);
+void Lock() { mixMutex.lock(); }
+void Unlock() { mixMutex.unlock(); }
+
+void StopMixing() {
+    std::lock_guard<std::mutex> g(mixMutex);
+    stopped = true;
 }
-void Unlock() {
-    if (device) SDL_UnlockAudioDevice(device);
-}
+
+bool Stopped() { return stopped; }
 
 bool DeviceOpen() { return device != 0; }
 

@@ -67,6 +67,11 @@ extern Piece pieces[kSlots];
 // Takes and gives back the mixer: only the window has a second thread in it.
 void Lock();
 void Unlock();
+// The process is ending without A_Shutdown: from now on the callback fills
+// silence and touches no table, and no synth is handed over (call with the
+// mixer unlocked; Stopped with it locked).
+void StopMixing();
+bool Stopped();
 // Opens the default device (or SDL's dummy driver when there is none) and
 // starts it; closes it.
 void OpenDevice();
@@ -85,13 +90,18 @@ void CloseOutFile();
 
 // Mixes frames stereo sample frames of every playing effect and piece.
 void Mix(int16_t *out, int frames);
+// One sample of the sum to 16 bits: unchanged up to -3 dBFS, bent softly
+// above so that it never reaches full scale.
+int16_t Limit(float x);
 
 // ---------------------------------------------------------------------------
 // Effects (snd_mem.cpp)
 // ---------------------------------------------------------------------------
 
-// Decodes a WAV and, when keep, converts it to the output format.
-bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e);
+// Decodes a WAV and, when keep, converts it to the output format.  An
+// effect sampled below 4 kHz or longer than 60 s is refused with a line
+// naming the file.
+bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e, const char *name);
 
 // ---------------------------------------------------------------------------
 // Synths (snd_synth.cpp)
@@ -100,13 +110,17 @@ bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e);
 // Finds the soundfont ("" none) and, when synths are wanted, makes the
 // settings and starts the loader (window) or the first load (headless).
 void SynthInit(bool headless, bool wanted);
+// Stops the loader and deletes the synths; a loader still busy after a
+// fifth of a second is left to finish alone (it hands nothing over).
 void SynthShutdown();
+// Tells the loader to stop, without waiting: for a process that is ending.
+void SynthStop();
 bool HaveSoundfont();
 // Looks for a soundfont once, for a load made before A_Init.
 void FindSoundfontOnce();
 // Gets a synth to the piece in slot (generation gen): at once headless, in
 // the background in the window.
-void RequestSynth(int slot, uint32_t gen, bool headless);
+void RequestSynth(int slot, uint32_t gen);
 // Gets rid of a synth that has played (in the background in the window).
 void DisposeSynth(fluid_synth_t *s);
 // Headless: waits for the first soundfont load, so runs come out the same.

@@ -4,11 +4,22 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace snd {
 
-bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e) {
+namespace {
+
+// No effect of a game is sampled below this or lasts longer than that; a
+// file that claims either would cost far more than its size once converted
+// (4 KB at 1 Hz become 900 MB at 44100 Hz).
+constexpr int kMinRate = 4000;
+constexpr uint64_t kMaxFrames = uint64_t(kRate) * 60;
+
+}  // namespace
+
+bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e, const char *name) {
     if (bytes.empty()) return false;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
@@ -21,6 +32,16 @@ bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e) {
                                 kRate) >= 0;
     const size_t frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
     len -= frameBytes ? len % frameBytes : 0;
+    // Checked whether or not the samples are kept, so that a load gives the
+    // same handle in every kind of run.
+    if (ok && wavFormat.freq < kMinRate) {
+        std::fprintf(stderr, "velmora: %s: sound refused: sampled at %d Hz\n", name, wavFormat.freq);
+        ok = false;
+    } else if (ok && frameBytes &&
+               uint64_t(len / frameBytes) * kRate / uint64_t(wavFormat.freq) > kMaxFrames) {
+        std::fprintf(stderr, "velmora: %s: sound refused: longer than 60 seconds\n", name);
+        ok = false;
+    }
     if (ok && keep && len > 0) {
         const size_t room = size_t(len) * size_t(cvt.len_mult);
         ok = room <= (size_t(1) << 30);

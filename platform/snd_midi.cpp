@@ -51,17 +51,20 @@ struct RawEvent {
 
 constexpr uint8_t kTempo = 0xFF;   // status of a tempo change among RawEvents
 
-// Reads one track chunk's events; false when they do not parse.
-bool ParseTrack(Reader r, std::vector<RawEvent> &out, std::vector<uint8_t> &sysex,
-                uint64_t &endTick) {
+// Reads one track chunk's events.  out holds the events of every track so
+// far, so that a file with more events than any piece stops here, before
+// it costs the memory of all of them.
+MidiResult ParseTrack(Reader r, std::vector<RawEvent> &out, std::vector<uint8_t> &sysex,
+                      uint64_t &endTick) {
     uint64_t tick = 0;
     uint8_t running = 0;
     while (r.Has(1)) {
+        if (out.size() > kMidiMaxEvents) return kMidiTooMany;
         tick += r.Var();
-        if (!r.ok) return false;
+        if (!r.ok) return kMidiBroken;
         uint8_t status = static_cast<uint8_t>(r.Byte());
         if (status < 0x80) {
-            if (!running) return false;   // data without a status
+            if (!running) return kMidiBroken;   // data without a status
             --r.p;
             status = running;
         }
@@ -70,13 +73,13 @@ bool ParseTrack(Reader r, std::vector<RawEvent> &out, std::vector<uint8_t> &syse
             const uint8_t kind = status & 0xF0;
             const uint32_t d1 = r.Byte();
             const uint32_t d2 = (kind == 0xC0 || kind == 0xD0) ? 0 : r.Byte();
-            if (!r.ok || d1 > 0x7F || d2 > 0x7F) return false;
+            if (!r.ok || d1 > 0x7F || d2 > 0x7F) return kMidiBroken;
             out.push_back({tick, status, uint8_t(d1), uint8_t(d2), 0, 0});
         } else if (status == 0xFF) {
             running = 0;
             const uint32_t type = r.Byte();
             const uint32_t len = r.Var();
-            if (!r.Has(len)) return false;
+            if (!r.Has(len)) return kMidiBroken;
             const uint8_t *data = r.p;
             r.p += len;
             if (type == 0x2F) break;   // end of track
@@ -86,7 +89,7 @@ bool ParseTrack(Reader r, std::vector<RawEvent> &out, std::vector<uint8_t> &syse
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
             const uint32_t len = r.Var();
-            if (!r.Has(len)) return false;
+            if (!r.Has(len)) return kMidiBroken;
             // Only complete messages (F0 ... F7) go to the synth; F7 packets
             // continue or escape something that it has no use for.
             if (status == 0xF0 && len > 0 && r.p[len - 1] == 0xF7) {
@@ -95,11 +98,11 @@ bool ParseTrack(Reader r, std::vector<RawEvent> &out, std::vector<uint8_t> &syse
             }
             r.p += len;
         } else {
-            return false;   // system common and real-time bytes have no place in a file
+            return kMidiBroken;   // system common and real-time bytes have no place in a file
         }
     }
     endTick = tick;
-    return r.ok;
+    return r.ok ? kMidiOk : kMidiBroken;
 }
 
 MidiResult Parse(const uint8_t *bytes, size_t size, MidiSong &p) {
@@ -136,7 +139,8 @@ MidiResult Parse(const uint8_t *bytes, size_t size, MidiSong &p) {
         if (!r.Has(len)) return kMidiBroken;
         if (isTrack) {
             uint64_t trackEnd = 0;
-            if (!ParseTrack(Reader{r.p, r.p + len}, raw, p.sysex, trackEnd)) return kMidiBroken;
+            const MidiResult t = ParseTrack(Reader{r.p, r.p + len}, raw, p.sysex, trackEnd);
+            if (t != kMidiOk) return t;
             endTick = std::max(endTick, trackEnd);
             ++found;
         }
@@ -156,10 +160,16 @@ MidiResult Parse(const uint8_t *bytes, size_t size, MidiSong &p) {
         const unsigned __int128 f = t * num / den;
         return f > (unsigned __int128)kMidiMaxFrames ? kMidiMaxFrames + 1 : int64_t(f);
     };
+    if (raw.size() > kMidiMaxEvents) return kMidiTooMany;
     p.events.reserve(raw.size());
+    size_t sameInstant = 0;
     for (const RawEvent &e : raw) {
         const int64_t at = framesAt(e.tick);
         if (at > kMidiMaxFrames) return kMidiTooLong;
+        if (e.status != kTempo) {
+            sameInstant = !p.events.empty() && p.events.back().at == at ? sameInstant + 1 : 1;
+            if (sameInstant > kMidiMaxPerInstant) return kMidiTooDense;
+        }
         elapsed += (unsigned __int128)(e.tick - lastTick) * (smpte ? 1 : tempo);
         lastTick = e.tick;
         if (e.status == kTempo) {

@@ -97,6 +97,24 @@ void MixPiece(Piece &p, float *acc, int n) {
 
 }  // namespace
 
+// The limiter at the end of the mix: a sample up to the knee (-3 dBFS) is
+// only rounded; above it the excess is bent along tanh towards a ceiling a
+// little under full scale, with the slope of the curve continuous at the
+// knee.  No look-ahead, no state: each sample alone, so the mix keeps its
+// grid of 735 samples a game frame and a quiet passage is bit for bit what
+// it was.  Where effects land on loud music the peaks are rounded off
+// instead of clipped.
+int16_t Limit(float x) {
+    constexpr float kKnee = 23197.0f;      // 32768 * 10^(-3/20)
+    constexpr float kCeiling = 32000.0f;   // -0.2 dBFS
+    const float a = std::fabs(x);
+    if (!(a > kKnee)) return static_cast<int16_t>(std::lrint(x));   // also NaN: 0
+    const float room = kCeiling - kKnee;
+    const float bent = kKnee + room * std::tanh((a - kKnee) / room);
+    const long v = std::lrint(std::min(bent, kCeiling));
+    return static_cast<int16_t>(x < 0 ? -v : v);
+}
+
 void Mix(int16_t *out, int frames) {
     while (frames > 0) {
         const int n = std::min(frames, kChunk);
@@ -104,10 +122,7 @@ void Mix(int16_t *out, int frames) {
         MixEffects(mixAcc, n);
         for (Piece &p : pieces)
             if (p.used) MixPiece(p, mixAcc, n);
-        for (int i = 0; i < n * 2; ++i) {
-            const long v = std::lrint(mixAcc[i]);
-            out[i] = static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
-        }
+        for (int i = 0; i < n * 2; ++i) out[i] = Limit(mixAcc[i]);
         out += n * 2;
         frames -= n;
     }

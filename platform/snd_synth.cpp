@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +24,9 @@
 namespace snd {
 namespace {
 
-std::string soundfont;              // path found, "" none
-fluid_settings_t *settings = nullptr;
-bool soundfontBroken = false;
-// A synth with the soundfont loaded that has never played, kept ready for
-// the next piece (and keeping the soundfont's samples cached meanwhile).  A
-// synth that has played is deleted, not reused: a reset leaves its notes
-// fading and its reverb ringing.
-std::mutex spareMutex;
-fluid_synth_t *spare = nullptr;
+// How long A_Shutdown waits for the loader to finish what it is doing (a
+// large soundfont can take a second to load) before leaving it behind.
+constexpr auto kLoaderGrace = std::chrono::milliseconds(200);
 
 // Work of the loader thread (window only): a synth for the piece in slot
 // (if the slot still holds generation gen), or a synth to delete.
@@ -40,12 +35,32 @@ struct Job {
     uint32_t gen;
     fluid_synth_t *dispose;
 };
-std::thread loader;
-std::mutex jobMutex;
-std::condition_variable jobCv;
-std::deque<Job> jobs;
-bool loaderQuit = false;
-std::thread preload;                // headless: the first soundfont load
+
+// What the synths and their threads share.  Made by SynthInit and deleted by
+// SynthShutdown once no thread uses it, never by a static destructor: a
+// process that ends without A_Shutdown (exit on a lost display) leaves it
+// be, and no destructor waits on a thread that still uses it.
+struct Synths {
+    std::string soundfont;
+    fluid_settings_t *settings = nullptr;
+    // A synth with the soundfont loaded that has never played, kept ready
+    // for the next piece (and keeping the soundfont's samples cached
+    // meanwhile).  A synth that has played is deleted, not reused: a reset
+    // leaves its notes fading and its reverb ringing.
+    std::mutex mutex;                 // guards everything below
+    std::condition_variable wake;     // to the loader: a job, or quit
+    std::condition_variable done;     // from the loader: it has returned
+    fluid_synth_t *spare = nullptr;
+    bool broken = false;              // the soundfont did not load
+    std::deque<Job> jobs;
+    bool quit = false;
+    bool finished = false;
+    std::thread thread;               // the loader (window) or the first load (headless)
+    bool headless = false;
+};
+
+Synths *synths = nullptr;
+std::string foundEarly;               // a load made before A_Init: parsed only
 
 bool UsableSoundfont(const std::string &path) {
     std::error_code ec;
@@ -76,87 +91,105 @@ std::string FindSoundfont() {
 }
 
 // A synth with the soundfont loaded, or null.
-fluid_synth_t *MakeSynth() {
+fluid_synth_t *MakeSynth(Synths &S) {
     {
-        std::lock_guard<std::mutex> g(spareMutex);
-        if (soundfontBroken) return nullptr;
+        std::lock_guard<std::mutex> g(S.mutex);
+        if (S.broken || S.quit) return nullptr;
     }
-    fluid_synth_t *s = new_fluid_synth(settings);
-    if (s && fluid_synth_sfload(s, soundfont.c_str(), 1) != FLUID_FAILED) return s;
+    fluid_synth_t *s = new_fluid_synth(S.settings);
+    if (s && fluid_synth_sfload(s, S.soundfont.c_str(), 1) != FLUID_FAILED) return s;
     if (s) delete_fluid_synth(s);
-    std::lock_guard<std::mutex> g(spareMutex);
-    if (!soundfontBroken)
+    std::lock_guard<std::mutex> g(S.mutex);
+    if (!S.broken)
         std::fprintf(stderr, "velmora: the soundfont %s does not load; music is silent\n",
-                     soundfont.c_str());
-    soundfontBroken = true;
+                     S.soundfont.c_str());
+    S.broken = true;
     return nullptr;
 }
 
 // Keeps a synth that has never played as the spare, or deletes it.
-void KeepOrDelete(fluid_synth_t *s) {
+void KeepOrDelete(Synths &S, fluid_synth_t *s) {
     if (!s) return;
     {
-        std::lock_guard<std::mutex> g(spareMutex);
-        if (!spare) {
-            spare = s;
+        std::lock_guard<std::mutex> g(S.mutex);
+        if (!S.spare) {
+            S.spare = s;
             return;
         }
     }
     delete_fluid_synth(s);
 }
 
-fluid_synth_t *TakeSynth() {
+fluid_synth_t *TakeSynth(Synths &S) {
     {
-        std::lock_guard<std::mutex> g(spareMutex);
-        if (fluid_synth_t *s = spare) {
-            spare = nullptr;
+        std::lock_guard<std::mutex> g(S.mutex);
+        if (fluid_synth_t *s = S.spare) {
+            S.spare = nullptr;
             return s;
         }
     }
-    return MakeSynth();
+    return MakeSynth(S);
 }
 
 // Hands a synth to the piece in slot, if the slot still holds the piece the
 // synth was made for.
-void Deliver(int slot, uint32_t gen, fluid_synth_t *s) {
+void Deliver(Synths &S, int slot, uint32_t gen, fluid_synth_t *s) {
     if (!s) return;
+    bool quit;
+    {
+        std::lock_guard<std::mutex> g(S.mutex);
+        quit = S.quit;
+    }
+    if (quit) return KeepOrDelete(S, s);
     Lock();
     Piece &p = pieces[slot];
-    const bool taken = p.used && p.gen == gen && !p.synth;
+    const bool taken = !Stopped() && p.used && p.gen == gen && !p.synth;
     if (taken) p.synth = s;
     Unlock();
-    if (!taken) KeepOrDelete(s);
+    if (!taken) KeepOrDelete(S, s);
 }
 
-void LoaderThread() {
+void LoaderThread(Synths *S) {
     for (;;) {
         bool needSpare;
         {
-            std::lock_guard<std::mutex> g(spareMutex);
-            needSpare = !spare && !soundfontBroken;
+            std::lock_guard<std::mutex> g(S->mutex);
+            needSpare = !S->spare && !S->broken && !S->quit;
         }
-        if (needSpare) KeepOrDelete(MakeSynth());
+        if (needSpare) KeepOrDelete(*S, MakeSynth(*S));
         Job job;
         {
-            std::unique_lock<std::mutex> g(jobMutex);
-            jobCv.wait(g, [] { return loaderQuit || !jobs.empty(); });
-            if (loaderQuit) return;
-            job = jobs.front();
-            jobs.pop_front();
+            std::unique_lock<std::mutex> g(S->mutex);
+            S->wake.wait(g, [S] { return S->quit || !S->jobs.empty(); });
+            if (S->quit) break;
+            job = S->jobs.front();
+            S->jobs.pop_front();
         }
         if (job.dispose)
             delete_fluid_synth(job.dispose);
         else
-            Deliver(job.slot, job.gen, TakeSynth());
+            Deliver(*S, job.slot, job.gen, TakeSynth(*S));
     }
+    std::lock_guard<std::mutex> g(S->mutex);
+    S->finished = true;
+    S->done.notify_all();
 }
 
 void PostJob(const Job &job) {
     {
-        std::lock_guard<std::mutex> g(jobMutex);
-        jobs.push_back(job);
+        std::lock_guard<std::mutex> g(synths->mutex);
+        synths->jobs.push_back(job);
     }
-    jobCv.notify_one();
+    synths->wake.notify_one();
+}
+
+// Deletes every synth and the settings; no thread may be using them.
+void Free(Synths *S) {
+    for (const Job &j : S->jobs)
+        if (j.dispose) delete_fluid_synth(j.dispose);
+    if (S->spare) delete_fluid_synth(S->spare);
+    if (S->settings) delete_fluid_settings(S->settings);
+    delete S;
 }
 
 }  // namespace
@@ -165,62 +198,87 @@ void SynthInit(bool headless, bool wanted) {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    soundfont = FindSoundfont();
-    if (soundfont.empty())
+    const std::string found = FindSoundfont();
+    foundEarly = found;
+    if (found.empty())
         std::fprintf(stderr, "velmora: no soundfont found, so no music; install the package "
                              "timgm6mb-soundfont or set VELMORA_SOUNDFONT to a .sf2 file\n");
-    if (soundfont.empty() || !wanted) return;
-    settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    if (found.empty() || !wanted) return;
+    synths = new Synths;
+    Synths &S = *synths;
+    S.soundfont = found;
+    S.headless = headless;
+    S.settings = new_fluid_settings();
+    fluid_settings_setnum(S.settings, "synth.sample-rate", kRate);
     // The synth's own gain is 0.2; 0.6 puts typical General MIDI music a
     // little under the level of the effects.
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
-    fluid_settings_setint(settings, "synth.reverb.active", 1);
-    fluid_settings_setint(settings, "synth.chorus.active", 1);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_settings_setnum(S.settings, "synth.gain", 0.6);
+    fluid_settings_setint(S.settings, "synth.reverb.active", 1);
+    fluid_settings_setint(S.settings, "synth.chorus.active", 1);
+    fluid_settings_setint(S.settings, "synth.cpu-cores", 1);
+    // In the window only the instruments a piece selects are read from the
+    // soundfont: a 148 MB General MIDI set then costs what the music uses.
+    // A file written headless keeps the whole font loaded, as it always
+    // has: FluidSynth rounds a few samples differently when it loads them on
+    // demand, and the file stays what earlier builds wrote.
+    fluid_settings_setint(S.settings, "synth.dynamic-sample-loading", headless ? 0 : 1);
     // Our scheduler counts samples; a fluid player would too.
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
-    soundfontBroken = false;
-    loaderQuit = false;
+    fluid_settings_setstr(S.settings, "player.timing-source", "sample");
     if (headless)
-        preload = std::thread([] { KeepOrDelete(MakeSynth()); });
+        S.thread = std::thread([&S] {
+            KeepOrDelete(S, MakeSynth(S));
+            std::lock_guard<std::mutex> g(S.mutex);
+            S.finished = true;
+            S.done.notify_all();
+        });
     else
-        loader = std::thread(LoaderThread);
+        S.thread = std::thread(LoaderThread, &S);
 }
 
 void SynthShutdown() {
-    if (loader.joinable()) {
-        {
-            std::lock_guard<std::mutex> g(jobMutex);
-            loaderQuit = true;
-        }
-        jobCv.notify_all();
-        loader.join();
+    foundEarly.clear();
+    if (!synths) return;
+    Synths *S = synths;
+    synths = nullptr;
+    bool finished;
+    {
+        std::unique_lock<std::mutex> g(S->mutex);
+        S->quit = true;
+        S->wake.notify_all();
+        finished = S->done.wait_for(g, kLoaderGrace, [S] { return S->finished; });
     }
-    WaitForPreload();
-    for (const Job &j : jobs)
-        if (j.dispose) delete_fluid_synth(j.dispose);
-    jobs.clear();
-    for (Piece &p : pieces)
-        if (p.synth) delete_fluid_synth(p.synth);
-    if (spare) delete_fluid_synth(spare);
-    spare = nullptr;
-    if (settings) delete_fluid_settings(settings);
-    settings = nullptr;
-    soundfont.clear();
+    if (finished) {
+        if (S->thread.joinable()) S->thread.join();
+        for (Piece &p : pieces)
+            if (p.synth) delete_fluid_synth(p.synth);
+        Free(S);
+    } else {
+        // Still loading a soundfont: leave it to finish on its own.  It
+        // hands nothing over once quit is set, and what it and the pieces
+        // hold stays allocated until the process ends.
+        if (S->thread.joinable()) S->thread.detach();
+    }
+    for (Piece &p : pieces) p.synth = nullptr;
 }
 
-bool HaveSoundfont() { return !soundfont.empty(); }
+void SynthStop() {
+    if (!synths) return;
+    std::lock_guard<std::mutex> g(synths->mutex);
+    synths->quit = true;
+    synths->wake.notify_all();
+}
+
+bool HaveSoundfont() { return synths || !foundEarly.empty(); }
 
 void FindSoundfontOnce() {
-    if (soundfont.empty()) soundfont = FindSoundfont();
+    if (foundEarly.empty()) foundEarly = FindSoundfont();
 }
 
-void RequestSynth(int slot, uint32_t gen, bool headless) {
-    if (!settings) return;
-    if (headless) {
+void RequestSynth(int slot, uint32_t gen) {
+    if (!synths) return;
+    if (synths->headless) {
         WaitForPreload();
-        Deliver(slot, gen, TakeSynth());
+        Deliver(*synths, slot, gen, TakeSynth(*synths));
     } else {
         PostJob({slot, gen, nullptr});
     }
@@ -228,14 +286,15 @@ void RequestSynth(int slot, uint32_t gen, bool headless) {
 
 void DisposeSynth(fluid_synth_t *s) {
     if (!s) return;
-    if (loader.joinable())
+    if (synths && !synths->headless)
         PostJob({0, 0, s});   // deleting takes a while: not on the game thread
     else
         delete_fluid_synth(s);
 }
 
 void WaitForPreload() {
-    if (preload.joinable()) preload.join();
+    if (!synths || !synths->headless || !synths->thread.joinable()) return;
+    synths->thread.join();
 }
 
 }  // namespace snd

@@ -1,6 +1,7 @@
 // Sound effects and music, driven through the platform calls headless with
 // the mix written to a WAV file that the tests read back.
 #include "platform/internal.h"
+#include "platform/snd_local.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+using snd::Limit;
 
 namespace {
 
@@ -432,6 +436,85 @@ TEST_F(Audio, EffectsOfOtherFormatsAreConverted) {
     EXPECT_NEAR(mix[2 * (8 * kBlock + 2000)], 8000, 100);
 }
 
+// The end of the mix: up to -3 dBFS (23197) a sample is only rounded;
+// above it the curve bends smoothly and stays under full scale however
+// loud the sum.
+TEST(Limiter, KneeAndCeiling) {
+    for (float x : {0.0f, 0.4f, -0.6f, 1000.0f, -12345.0f, 23196.0f, 23197.0f, -23197.0f})
+        EXPECT_EQ(Limit(x), std::lrint(x)) << x;
+    int16_t last = Limit(23197.0f);
+    for (float x = 23198.0f; x < 200000.0f; x *= 1.01f) {
+        const int16_t y = Limit(x);
+        EXPECT_GE(y, last) << x;
+        EXPECT_LT(y, 32767) << x;
+        EXPECT_LE(y, std::lrint(x)) << x;
+        EXPECT_EQ(Limit(-x), -y) << x;
+        last = y;
+    }
+    EXPECT_NEAR(Limit(23300.0f), 23300, 2) << "no corner at the knee";
+    EXPECT_GT(Limit(1e9f), 31900);
+}
+
+TEST_F(Audio, LoudSumsAreLimitedQuietOnesUntouched) {
+    Put("loud.wav", Wav(44100, 2, 16, std::vector<int>(2 * 2205, 20000)));
+    Start();
+    const std::string path = Game("loud.wav");
+    const int32_t a = LunaSound::CreateFromFile(path.c_str(), 0);
+    const int32_t b = LunaSound::CreateFromFile(path.c_str(), 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    PlaySoundEffect(a, 0, 0);
+    Frames(1);   // 20000 alone
+    PlaySoundEffect(a, 0, 0);
+    PlaySoundEffect(b, 0, 0);
+    Frames(1);   // 40000 summed
+    std::vector<int16_t> mix = Finish();
+    const std::vector<int16_t> alone = Block(mix, 1), both = Block(mix, 2);
+    ASSERT_FALSE(both.empty());
+    EXPECT_TRUE(std::all_of(alone.begin(), alone.end(), [](int16_t v) { return v == 20000; }));
+    EXPECT_TRUE(std::all_of(both.begin(), both.end(), [&](int16_t v) { return v == Limit(40000.0f); }));
+    EXPECT_GT(both[0], 29000);
+    EXPECT_LT(both[0], 32767);
+}
+
+// A process that ends by exit() without A_Shutdown, as on a lost display,
+// with the loader thread and the device's thread running: it is gone at
+// once, never held up by a destructor waiting on a thread.  And A_Shutdown
+// itself may be called again and again.
+TEST_F(Audio, ExitWithThreadsRunningNeverHangs) {
+    NEED_SOUNDFONT();
+    for (bool shutdownFirst : {false, true}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            g_opt.headless = false;
+            g_opt.audioOut.clear();
+            A_Init(false);
+            const std::string path = Game("held.mid");
+            PlayMusic(LunaMusic::CreateFromMidi(path.c_str(), 1));
+            PlaySoundEffect(LunaSound::CreateFromFile(Game("ramp.wav").c_str(), 0), 0, 0);
+            usleep(100 * 1000);
+            if (shutdownFirst) {
+                A_Shutdown();
+                A_Shutdown();
+            }
+            std::exit(0);
+        }
+        int status = -1;
+        for (int waited = 0; waited < 150 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+            usleep(100 * 1000);
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still running 15 s after exit()" << (shutdownFirst ? " (after A_Shutdown)" : "");
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << (shutdownFirst ? " (after A_Shutdown)" : "");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Broken files
 // ---------------------------------------------------------------------------
@@ -485,6 +568,70 @@ TEST_F(Audio, BrokenFilesGiveMinusOne) {
         EXPECT_EQ(LunaMusic::CreateFromMidi(nullptr, 1), -1);
         EXPECT_EQ(LunaMusic::CreateFromMidi("test-audio\\missing.mid", 1), -1);
         A_Shutdown();
+    }
+}
+
+// Files that are well formed but would cost far more than their size: an
+// effect sampled at 1 Hz is 44100 times larger converted, a piece with
+// thousands of notes at one instant stalls the mixer while they go out.
+// Refused with the same handle whether or not the sound is kept.
+TEST_F(Audio, CostlyFilesAreRefused) {
+    auto notesAtOnce = [](int n) {
+        std::vector<Ev> e;
+        for (int i = 0; i < n; ++i) e.push_back({0, {0x90, uint8_t(i % 128), 1}});
+        return Midi(0, 480, {Track(e, 960)});
+    };
+    const struct {
+        const char *name;
+        Bytes bytes;
+        bool music, loads;
+    } cases[] = {
+        {"1hz.wav", Wav(1, 1, 8, std::vector<int>(4000, 128)), false, false},
+        {"3999hz.wav", Wav(3999, 1, 8, std::vector<int>(400, 128)), false, false},
+        {"4000hz.wav", Wav(4000, 1, 8, std::vector<int>(400, 128)), false, true},
+        {"59s.wav", Wav(4000, 1, 8, std::vector<int>(4000 * 59, 128)), false, true},
+        {"61s.wav", Wav(4000, 1, 8, std::vector<int>(4000 * 61, 128)), false, false},
+        {"512-at-once.mid", notesAtOnce(512), true, true},
+        {"513-at-once.mid", notesAtOnce(513), true, false},
+    };
+    for (const auto &c : cases) Put(c.name, c.bytes);
+    for (bool record : {false, true}) {
+        Start(record);
+        for (const auto &c : cases) {
+            if (c.music && !SoundfontPresent()) continue;
+            const std::string path = Game(c.name);
+            const int32_t h = c.music ? LunaMusic::CreateFromMidi(path.c_str(), 1)
+                                      : LunaSound::CreateFromFile(path.c_str(), 0);
+            EXPECT_EQ(h >= 0, c.loads) << c.name << (record ? " (recording)" : "");
+            if (h >= 0) c.music ? LunaMusic::Release(h) : LunaSound::Release(h);
+        }
+        A_Shutdown();
+    }
+}
+
+// The parser alone, on bytes: the caps on events, and where they stop it.
+TEST(MidiParser, EventCaps) {
+    auto spread = [](size_t n, uint32_t ticksApart) {
+        std::vector<Ev> e;
+        for (size_t i = 0; i < n; ++i)
+            e.push_back({uint32_t(i / 2) * ticksApart, {uint8_t(i % 2 ? 0x80 : 0x90), 60, 64}});
+        return Midi(0, 480, {Track(e, uint32_t(n / 2 + 1) * ticksApart)});
+    };
+    const struct {
+        const char *what;
+        Bytes bytes;
+        MidiResult result;
+    } cases[] = {
+        {"a note a tick, as many as a piece may have", spread(kMidiMaxEvents, 1), kMidiOk},
+        {"one more than a piece may have", spread(kMidiMaxEvents + 2, 1), kMidiTooMany},
+        {"ten times more, stopped while reading", spread(10 * kMidiMaxEvents, 1), kMidiTooMany},
+        {"two events an instant", spread(1000, 48), kMidiOk},
+        {"two thousand at one tick", spread(2000, 0), kMidiTooDense},
+    };
+    for (const auto &c : cases) {
+        MidiSong song;
+        EXPECT_EQ(MidiParse(c.bytes.data(), c.bytes.size(), song), c.result) << c.what;
+        EXPECT_EQ(song.events.empty(), c.result != kMidiOk) << c.what;
     }
 }
 
