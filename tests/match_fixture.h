@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/random.h"
+#include "game_run.h"
 #include "reset_game.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,11 @@ protected:
         ResetBatch(ComboSprite);
         MatchStep();
         std::vector<std::string> played;
-        for (const std::string &c : TestCalls()) {
-            if (c.rfind("[\"se_load\",", 0) == 0) {
-                const size_t a = c.find('"', 11) + 1, b = c.find('"', a);
-                loaded = c.substr(a, b - a);
-            } else if (c.rfind("[\"se_play\",", 0) == 0) {
+        for (const std::string &text : TestCalls()) {
+            const json::Value c = json::Parse(text);
+            if (c[0].s == "se_load") {
+                loaded = c[1].s;
+            } else if (c[0].s == "se_play") {
                 // Hover sounds are left out: only the cues count.
                 if (loaded.find("cursor.wav") == std::string::npos &&
                     loaded.find("card.wav") == std::string::npos)
@@ -56,9 +57,9 @@ protected:
         held = buttons;
     }
 
-    std::string loaded;   // the effect loaded last, as the trace writes it
+    std::string loaded;   // the path of the effect loaded last
     int held = 0;
 };
 
-// "csnd\\t_down.wav" as the trace writes it, from a plain name.
-inline std::string Sound(const char *name) { return std::string("csnd\\\\") + name + ".wav"; }
+// The path of an effect from its plain name: "t_down" gives csnd\t_down.wav.
+inline std::string Sound(const char *name) { return std::string("csnd\\") + name + ".wav"; }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/random.h"
+#include "game_run.h"
 #include "reset_game.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,20 +41,17 @@ inline Quads InBatch(const Quads &qs, int batch) {
 // ["bgm_volume",-1,50] gives 50.
 inline std::vector<double> CallValues(const std::vector<std::string> &calls, const std::string &name) {
     std::vector<double> out;
-    const std::string head = "[\"" + name + "\"";
-    for (const std::string &c : calls) {
-        if (c.rfind(head, 0) != 0) continue;
-        const size_t comma = c.rfind(',');
-        out.push_back(comma == std::string::npos ? 0.0 : std::strtod(c.c_str() + comma + 1, nullptr));
+    for (const std::string &text : calls) {
+        const json::Value c = json::Parse(text);
+        if (c[0].s == name) out.push_back(c.size() > 1 ? c[c.size() - 1].n : 0.0);
     }
     return out;
 }
 
 // Index of the first call with the given name, or -1.
 inline int CallIndex(const std::vector<std::string> &calls, const std::string &name) {
-    const std::string head = "[\"" + name + "\"";
     for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].rfind(head, 0) == 0) return static_cast<int>(i);
+        if (json::Parse(calls[i])[0].s == name) return static_cast<int>(i);
     return -1;
 }
 

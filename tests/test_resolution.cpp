@@ -79,8 +79,10 @@ TEST_F(MatchTable, ResolveColumnVerdictsAndCues) {
         EXPECT_EQ(Counts[1], c.verdict1) << c.name;
         EXPECT_EQ(SceneTimer, 72) << c.name;
         bool heard = false;
-        for (const std::string &call : TestCalls())
-            heard |= call.find(Sound(c.cue)) != std::string::npos;
+        for (const std::string &call : TestCalls()) {
+            const json::Value v = json::Parse(call);
+            heard |= v[0].s == "se_load" && v[1].s == Sound(c.cue);
+        }
         EXPECT_TRUE(heard) << c.name << ": expected " << c.cue;
     }
 }

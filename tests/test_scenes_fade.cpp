@@ -93,10 +93,10 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
             // The card sheet comes in at n = 48; the title sheet stays.
             ASSERT_EQ(calls.size(), 3u);
             EXPECT_EQ(calls[1].name, "tex_load");
-            EXPECT_EQ(calls[1].args[0], "\"cgrp\\\\card.png\"");
-            EXPECT_EQ(calls[1].args[1], "14");
+            EXPECT_EQ(calls[1].Arg(0).s, "cgrp\\card.png");
+            EXPECT_EQ(calls[1].Arg(1).i(), 14);
             EXPECT_EQ(calls[2].name, "batch_tex");
-            EXPECT_EQ(calls[2].args[0], std::to_string(tableBatch));
+            EXPECT_EQ(calls[2].Arg(0).i(), tableBatch);
             EXPECT_TRUE(CallsNamed("tex_release").empty());
         } else if (t == 49) {
             // n = 50: the deck, the battle music at full volume, the
@@ -104,7 +104,7 @@ TEST_F(Fade, IntoAMatchFrameByFrame) {
             ASSERT_EQ(calls.size(), 5u);
             EXPECT_EQ(calls[1].name, "bgm_release");
             EXPECT_EQ(calls[2].name, "bgm_load");
-            EXPECT_EQ(calls[2].args[0], "\"csnd\\\\battle.mid\"");
+            EXPECT_EQ(calls[2].Arg(0).s, "csnd\\battle.mid");
             EXPECT_EQ(calls[3].name, "bgm_play");
             EXPECT_EQ(calls[4].name, "bgm_volume");
             EXPECT_DOUBLE_EQ(calls[4].Num(1), volume);

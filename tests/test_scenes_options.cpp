@@ -146,7 +146,7 @@ TEST_F(Options, EffectsDragIsHeardOnceOnRelease) {
     EXPECT_DOUBLE_EQ(calls[0].Num(1), 50);
     EXPECT_EQ(calls[1].name, "se_release");
     EXPECT_EQ(calls[2].name, "se_load");
-    EXPECT_EQ(calls[2].args[0], "\"csnd\\\\decide.wav\"");
+    EXPECT_EQ(calls[2].Arg(0).s, "csnd\\decide.wav");
     EXPECT_EQ(calls[3].name, "se_volume");
     EXPECT_DOUBLE_EQ(calls[3].Num(1), 50);
     EXPECT_EQ(calls[4].name, "se_play");
@@ -353,7 +353,7 @@ TEST_F(Options, TitleMusicAtVolumeZero) {
             ASSERT_EQ(calls.size(), 4u);
             EXPECT_EQ(calls[0].name, "bgm_release");
             EXPECT_EQ(calls[1].name, "bgm_load");
-            EXPECT_EQ(calls[1].args[0], "\"csnd\\\\title.mid\"");
+            EXPECT_EQ(calls[1].Arg(0).s, "csnd\\title.mid");
             EXPECT_EQ(calls[2].name, "bgm_play");
             EXPECT_EQ(calls[3].name, "bgm_volume");
             EXPECT_DOUBLE_EQ(calls[3].Num(1), 0);

@@ -3,48 +3,29 @@
 // and calls of a frame.
 #pragma once
 
+#include "game_run.h"
 #include "reset_game.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace scenes_test {
 
-// A call of the trace, split into its name and its arguments as text
-// (strings keep their quotes).
+// A call as the trace writes it, read with the tests' JSON reader: its name,
+// then its arguments.
 struct Call {
     std::string name;
-    std::vector<std::string> args;
-    double Num(size_t i) const { return std::strtod(args.at(i).c_str(), nullptr); }
+    json::Value v;   // the whole call, the name first
+    const json::Value &Arg(size_t i) const { return v[i + 1]; }
+    double Num(size_t i) const { return Arg(i).n; }
 };
 
-inline Call ParseCall(const std::string &json) {
+inline Call ParseCall(const std::string &text) {
     Call c;
-    std::string body = json.substr(1, json.size() - 2);
-    std::vector<std::string> parts;
-    std::string cur;
-    bool inString = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const char ch = body[i];
-        if (inString && ch == '\\' && i + 1 < body.size()) {
-            cur += ch;
-            cur += body[++i];
-            continue;
-        }
-        if (ch == '"') inString = !inString;
-        if (ch == ',' && !inString) {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    parts.push_back(cur);
-    c.name = parts[0].substr(1, parts[0].size() - 2);
-    c.args.assign(parts.begin() + 1, parts.end());
+    c.v = json::Parse(text);
+    c.name = c.v[0].s;
     return c;
 }
 

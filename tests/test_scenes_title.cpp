@@ -69,14 +69,14 @@ TEST_F(Title, EntryLoadsSheetAndMusicWhateverTheVolume) {
         const auto calls = Calls();
         ASSERT_EQ(calls.size(), 6u);
         EXPECT_EQ(calls[0].name, "tex_load");
-        EXPECT_EQ(calls[0].args[0], "\"cgrp\\\\title.png\"");
-        EXPECT_EQ(calls[0].args[1], "14");
+        EXPECT_EQ(calls[0].Arg(0).s, "cgrp\\title.png");
+        EXPECT_EQ(calls[0].Arg(1).i(), 14);
         EXPECT_EQ(calls[1].name, "batch_tex");
-        EXPECT_EQ(calls[1].args[0], std::to_string(tableBatch));
+        EXPECT_EQ(calls[1].Arg(0).i(), tableBatch);
         // The load releases whatever music is held first.
         EXPECT_EQ(calls[2].name, "bgm_release");
         EXPECT_EQ(calls[3].name, "bgm_load");
-        EXPECT_EQ(calls[3].args[0], "\"csnd\\\\title.mid\"");
+        EXPECT_EQ(calls[3].Arg(0).s, "csnd\\title.mid");
         EXPECT_EQ(calls[4].name, "bgm_play");
         EXPECT_EQ(calls[5].name, "bgm_volume");
         EXPECT_DOUBLE_EQ(calls[5].Num(1), volume);
@@ -110,7 +110,7 @@ TEST_F(Title, ClickChoosesTheItemUnderThePointer) {
             EXPECT_EQ(AlphaOf(qs[1 + i]), i == c.item ? 255u : 160u) << i;
         const auto loads = CallsNamed("se_load");
         ASSERT_FALSE(loads.empty());
-        EXPECT_EQ(loads[0].args[0], "\"csnd\\\\decide.wav\"");
+        EXPECT_EQ(loads[0].Arg(0).s, "csnd\\decide.wav");
         EXPECT_EQ(CallsNamed("se_play").size(), loads.size());
     }
 }
@@ -195,7 +195,7 @@ TEST_F(Title, CursorSoundOncePerNewItem) {
         const auto loads = CallsNamed("se_load");
         ASSERT_EQ(loads.size(), p.sound ? 1u : 0u);
         if (p.sound) {
-            EXPECT_EQ(loads[0].args[0], "\"csnd\\\\cursor.wav\"");
+            EXPECT_EQ(loads[0].Arg(0).s, "csnd\\cursor.wav");
             EXPECT_EQ(CallsNamed("se_play").size(), 1u);
         }
         EXPECT_EQ(HoverItem, 0);   // cleared by the hover sound each frame

@@ -1,5 +1,6 @@
 // The one-effect-at-a-time rules of the cues and hover sounds, read off the
 // calls the platform saw.
+#include "game_run.h"
 #include "reset_game.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,10 @@ namespace {
 // Calls of one step, by name only, loads with their file.
 std::vector<std::string> Calls() {
     std::vector<std::string> v;
-    for (const std::string &c : TestCalls()) {
-        const size_t end = c.find('"', 2);
-        std::string name = c.substr(2, end - 2);
-        if (name == "se_load") {
-            const size_t a = c.find("csnd"), b = c.find('"', a);
-            name += " " + c.substr(a + 6, b - a - 6);   // after csnd and the escaped backslash
-        }
+    for (const std::string &text : TestCalls()) {
+        const json::Value c = json::Parse(text);
+        std::string name = c[0].s;
+        if (name == "se_load") name += " " + c[1].s.substr(c[1].s.find('\\') + 1);
         v.push_back(name);
     }
     TestClearCalls();
