@@ -32,12 +32,6 @@ static bool seedTaken;
 static std::chrono::steady_clock::time_point runStart;
 static bool frameDrawn;            // the last frame reached the back buffer
 
-void UploadAllTextures();
-void ApplyRenderState();
-void FrameBegin(uint32_t clearArgb);
-bool FrameRender(bool force);
-int BatchDropped(int number);
-
 // ---------------------------------------------------------------------------
 // Engine settings
 // ---------------------------------------------------------------------------
@@ -96,19 +90,18 @@ bool StartGraphics() {
 
 bool GraphicsStarted() { return graphicsStarted; }
 
-void EndApplication() {
-    if (TraceOn()) TraceCall("[\"end_app\"]");
+// The game's end or the close box: PumpMessages returns true twice more,
+// then false.
+static void CloseRequested() {
     if (!endPending) {
         endPending = true;
         endCallsLeft = 2;
     }
 }
 
-static void CloseRequested() {
-    if (!endPending) {
-        endPending = true;
-        endCallsLeft = 2;
-    }
+void EndApplication() {
+    if (TraceOn()) TraceCall("[\"end_app\"]");
+    CloseRequested();
 }
 
 uint32_t GetCalendarSeed() {

@@ -34,6 +34,27 @@ extern PlatformOptions g_opt;
 extern long g_frame;
 
 // ---------------------------------------------------------------------------
+// The run (core.cpp), for the process entry (main.cpp) and the renderer
+// ---------------------------------------------------------------------------
+
+// Reads a demo file and takes the input from it; false with err set when
+// the file cannot be read or is malformed.
+bool StartReplay(const std::string &file, std::string &err);
+// The frame of the replayed demo's last line, 0 without a demo.
+long ReplayLastFrame();
+bool GraphicsStarted();
+// The seed the run was given or took (0 before GetCalendarSeed).
+uint32_t RunSeed();
+// Seconds since the run started, for --timedemo.
+double RunSeconds();
+const std::string &AppName();
+// Opens the --screenshot files when the run starts; false with err set when
+// one cannot be made.  EndScreenshots removes those never taken, with a
+// line for each when said.
+bool OpenScreenshots(std::string &err);
+void EndScreenshots(bool said);
+
+// ---------------------------------------------------------------------------
 // Resource lookup (resource.cpp): "data" folder, then "data.bin", then the
 // bare path, all relative to the root.  Game paths use a backslash.
 // ---------------------------------------------------------------------------
@@ -84,6 +105,20 @@ struct TextureData {
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
 
+// The frame's drawing, for the frame loop (core.cpp).  FrameBegin starts
+// gathering the frame's quads; FrameRender draws them unless they make the
+// picture already shown (force: draw anyway); true when drawn.
+void FrameBegin(uint32_t clearArgb);
+bool FrameRender(bool force);
+// Uploads every texture loaded before the renderer started.
+void UploadAllTextures();
+// Hands the alpha test and blend mode the game chose to the renderer.
+void ApplyRenderState();
+// Quads batch number could not take this frame (its capacity was full).
+int BatchDropped(int number);
+// Frees what the game left loaded, at the very end.
+void SpriteShutdown();
+
 // ---------------------------------------------------------------------------
 // Renderer (render_gl.cpp): OpenGL, in a window or offscreen.
 // ---------------------------------------------------------------------------
@@ -118,7 +153,7 @@ struct LiveInput {
 // Opens the window (or, headless with screenshots, an offscreen surface).
 bool W_Open(const char *title, int width, int height, bool offscreen);
 void W_Close();
-// Single-instance lock; false when another copy holds it.
+// Single-instance lock (files.cpp); false when another copy holds it.
 bool W_Lock(const char *name);
 void W_ErrorBox(const char *title, const char *text);
 // Handles pending events: each key-down goes to DeliverKey (core.cpp,
@@ -127,7 +162,8 @@ void W_ErrorBox(const char *title, const char *text);
 void W_Events(bool *closed);
 void DeliverKey(uintptr_t wparam);
 // True once after the window's contents were lost (exposed, resized,
-// restored): the next frame must be drawn even if it is unchanged.
+// restored): the next frame must be drawn even if it is unchanged
+// (expose.cpp).
 bool W_TakeExposed();
 // Waits for the next frame time on a 1/60 s grid.
 void W_Pace(int fps);
@@ -169,7 +205,8 @@ void A_Shutdown();
 void A_HeadlessFrame();
 
 // ---------------------------------------------------------------------------
-// Files (files.cpp): executable's folder, preference folder, lock.
+// Files: the executable's folder (files.cpp), the user files and the
+// preference folder (userfile.cpp).
 // ---------------------------------------------------------------------------
 
 std::string ExecutableDir();

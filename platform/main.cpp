@@ -16,15 +16,6 @@
 #define VELMORA_VERSION "0"
 #endif
 
-bool StartReplay(const std::string &file, std::string &err);
-long ReplayLastFrame();
-bool GraphicsStarted();
-uint32_t RunSeed();
-double RunSeconds();
-const std::string &AppName();
-void SpriteShutdown();
-bool OpenScreenshots(std::string &err);
-void EndScreenshots(bool said);
 void DiscardOutputs();
 
 static const char USAGE[] =

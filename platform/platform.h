@@ -72,21 +72,30 @@ uint32_t GetCalendarSeed();
 
 struct CTexture {
     // Loads a PNG through the resource lookup.  A path already loaded gives
-    // the same texture with one more reference.  Null on failure.
+    // the same texture with one more reference.  Null on failure.  format
+    // goes into the trace; colorKey and mipmaps are accepted and ignored
+    // (the game passes 0 and false: its pictures carry their own alpha and
+    // are sampled from their one size).
     static CTexture *CreateFromFile(const char *path, int format,
                                     uint32_t colorKey, bool mipmaps);
 };
 void ReleaseTexture(CTexture *tex);
 
 struct CSprite2D {
-    // A batch of quads; capacity counts vertices (6 a quad).
+    // A batch of quads; capacity counts vertices (6 a quad).  vertexType
+    // and sorting are accepted and ignored: every batch holds the one kind
+    // of quad and draws them in the order they were added.
     static CSprite2D *Create(int vertexCapacity, int vertexType, int sorting);
 };
 void SetBatchTexture(CSprite2D *batch, int stage, CTexture *tex);
 void ResetBatch(CSprite2D *batch);
+// Does nothing: the quads reach the renderer when the batch is drawn.
 void UploadBatch(CSprite2D *batch);
 void DrawBatch(CSprite2D *batch);
 
+// AddQuad and the two below: z and stages are accepted and ignored; quads
+// are drawn in the order they were added (the game gives every quad the
+// same z), with one texture stage.
 void AddQuad(CSprite2D *batch, const QuadRect *dst, float z,
              const QuadRect *src, uint32_t argb, int stages);
 // Turned in the screen plane about the centre of dst; 65536 units a turn.

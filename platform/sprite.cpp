@@ -124,7 +124,7 @@ bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
     return tex.width > 0 && tex.height > 0;
 }
 
-CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t, bool) {
+CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t /*colorKey*/, bool /*mipmaps*/) {
     std::string key = path ? path : "";
     TextureObject *tex = nullptr;
     auto it = textures.find(key);
@@ -163,7 +163,6 @@ void ReleaseTexture(CTexture *ct) {
     delete tex;
 }
 
-// Uploads every texture loaded before the renderer started.
 void UploadAllTextures() {
     for (auto &kv : textures)
         if (!kv.second->glId) R_UploadTexture(kv.second);
@@ -173,7 +172,7 @@ void UploadAllTextures() {
 // Batches
 // ---------------------------------------------------------------------------
 
-CSprite2D *CSprite2D::Create(int vertexCapacity, int, int) {
+CSprite2D *CSprite2D::Create(int vertexCapacity, int /*vertexType*/, int /*sorting*/) {
     auto b = std::make_unique<BatchObject>();
     b->number = static_cast<int>(batches.size()) + 1;
     b->capacity = vertexCapacity / 6;
@@ -199,6 +198,9 @@ void ResetBatch(CSprite2D *cb) {
     b->dropped = 0;
 }
 
+// The quads stay in the batch until DrawBatch queues them for the frame, so
+// there is nothing to send ahead; the game's frame still calls it after
+// filling its batches, and it stays for that call.
 void UploadBatch(CSprite2D *) {}
 
 void DrawBatch(CSprite2D *cb) {
@@ -274,17 +276,18 @@ static void Submit(BatchObject *b, const QuadRect *d, const QuadRect *s, uint32_
     }
 }
 
-void AddQuad(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb, int) {
+// z and stages: see platform.h.
+void AddQuad(CSprite2D *b, const QuadRect *d, float /*z*/, const QuadRect *s, uint32_t argb, int /*stages*/) {
     Submit(static_cast<BatchObject *>(b), d, s, argb, 0, 0, 0, 0);
 }
 
-void AddQuadRotated(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb,
-                    int angle, int) {
+void AddQuadRotated(CSprite2D *b, const QuadRect *d, float /*z*/, const QuadRect *s, uint32_t argb,
+                    int angle, int /*stages*/) {
     Submit(static_cast<BatchObject *>(b), d, s, argb, 1, angle, 0, 0);
 }
 
-void AddQuadRotated3(CSprite2D *b, const QuadRect *d, float, const QuadRect *s, uint32_t argb,
-                     int ax, int ay, int az, int) {
+void AddQuadRotated3(CSprite2D *b, const QuadRect *d, float /*z*/, const QuadRect *s, uint32_t argb,
+                     int ax, int ay, int az, int /*stages*/) {
     Submit(static_cast<BatchObject *>(b), d, s, argb, 3, ax, ay, az);
 }
 
@@ -318,7 +321,6 @@ void SetBlendMode(int mode) {
 
 void ApplyRenderState() { R_SetState(alphaTest, blendMode); }
 
-// Frees what the game left loaded, at the very end.
 void SpriteShutdown() {
     for (auto &kv : textures) {
         if (kv.second->glId && R_Active()) R_DeleteTexture(kv.second);

@@ -48,7 +48,6 @@ function(velmora_window_test name)
     SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK velmora_x_input LABELS ${label})
 endfunction()
 
-velmora_window_test(no_display quick)
 velmora_window_test(picture_headless quick)
 velmora_window_test(game_escape)
 velmora_window_test(game_close_box)

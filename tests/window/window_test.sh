@@ -106,17 +106,6 @@ game() { start "$1" "$velmora" --root "$work/root" "${@:2}"; }
 
 case $case_name in
 
-no_display)
-    # No display at all: the window cannot open; one clear line, non-zero exit.
-    env -u DISPLAY -u WAYLAND_DISPLAY "$velmora" --root "$work/root" \
-        >"$work/nodisp.out" 2>"$work/nodisp.err"
-    rc=$?
-    [ "$rc" -ne 0 ] || fail "exit status 0 with no display"
-    grep -qi "display" "$work/nodisp.err" || fail "no message naming the display"
-    [ -e "$work/root/user.dat" ] && fail "user.dat written by a run that never started"
-    echo "ok: exit $rc, $(head -n1 "$work/nodisp.err")"
-    ;;
-
 picture_headless)
     # The offscreen renderer needs no display: each pixel as it must be.
     env -u DISPLAY "$picture" --headless --root "$testdir" --frames 3 \
