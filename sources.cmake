@@ -12,7 +12,9 @@ set(VELMORA_PLATFORM_SOURCES
   platform/help.cpp
   platform/outfile.cpp
   platform/raster.cpp
+  platform/render.cpp
   platform/render_gl.cpp
+  platform/render_soft.cpp
   platform/resource.cpp
   platform/snd_dma.cpp
   platform/snd_mem.cpp

@@ -73,9 +73,12 @@ const std::string &AppName() { return appName; }
 bool StartGraphics() {
     bool ok = true;
     if (!g_opt.headless) {
+        R_Choose(false);
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
     } else if (!g_opt.shots.empty()) {
-        ok = W_Open(appName.c_str(), 640, 480, true) && R_Init();
+        // Drawn in software with no window, unless GL is asked for.
+        R_Choose(true);
+        ok = (!R_WantsGLWindow() || W_Open(appName.c_str(), 640, 480, true)) && R_Init();
         if (!ok) std::fprintf(stderr, "velmora: no offscreen renderer for --screenshot\n");
     }
     if (ok && R_Active()) {
@@ -280,7 +283,10 @@ void EndScreenshots(bool said) {
     shotFiles.clear();
 }
 
-bool BeginScene() { return true; }
+// False only while the renderer cannot draw at all (a lost GL context):
+// the game then skips the frame's drawing and logic alike.  A resized or
+// exposed window is no such case.
+bool BeginScene() { return !R_Active() || R_Ready(); }
 
 void EndScene() {
     if (!R_Active()) return;

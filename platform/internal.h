@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform.h"
+#include "raster.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ struct PlatformOptions {
     std::vector<Screenshot> shots;
     bool timedemo = false;
     int scale = 1;                 // window scale factor 1..4
+    std::string renderer = "auto"; // auto, gl or software
+    bool verbose = false;
 };
 extern PlatformOptions g_opt;
 
@@ -84,23 +87,19 @@ std::string JsonFloat(float v);           // at least 6 significant digits
 // Textures and batches (sprite.cpp)
 // ---------------------------------------------------------------------------
 
-struct Vertex {
-    float x, y;        // screen pixels
-    float u, v;        // picture pixels
-    uint32_t argb;
-};
-
-struct Quad {
-    Vertex v[4];       // top-left, top-right, bottom-left, bottom-right
-};
+// A corner: screen pixels, picture pixels, tint (raster.h).
+using Vertex = RsVertex;
+// Top-left, top-right, bottom-left, bottom-right.
+using Quad = RsQuad;
 
 // Defined here so the renderer can reach the pixels and its own id.
 struct TextureData {
     std::string path;
     int refs = 0;
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;   // kept only while a renderer may need it
-    unsigned glId = 0;           // renderer's texture, 0 = none
+    std::vector<uint8_t> rgba;   // as decoded, until the software renderer converts it
+    std::vector<uint32_t> texels;   // the software renderer's copy, 0xAARRGGBB
+    unsigned id = 0;             // renderer's texture, 0 = none
 };
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
@@ -120,25 +119,34 @@ int BatchDropped(int number);
 void SpriteShutdown();
 
 // ---------------------------------------------------------------------------
-// Renderer (render_gl.cpp): OpenGL, in a window or offscreen.
+// Renderer (render.cpp): OpenGL (render_gl.cpp) or software
+// (render_soft.cpp over raster.cpp), into a 640 x 480 picture.
 // ---------------------------------------------------------------------------
 
-// Creates the GL context on the window (or an offscreen surface) made by
-// the window module.  False when no context can be had.
+// Picks the renderer before the window opens (--renderer, and for auto
+// whether the machine has a GPU); says which with --verbose.
+void R_Choose(bool headless);
+// The window must be made for OpenGL.
+bool R_WantsGLWindow();
+// Starts the chosen renderer on the window made by the window module (the
+// software renderer needs none headless).  False when it cannot start.
 bool R_Init();
 void R_Shutdown();
 bool R_Active();
-void R_UploadTexture(TextureData *tex);      // sets tex->glId
+// False while the renderer cannot draw at all (a lost GL context).
+bool R_Ready();
+// "gl" or "software" once started, else "none".
+const char *R_Name();
+void R_UploadTexture(TextureData *tex);      // sets tex->id
 void R_DeleteTexture(TextureData *tex);
 void R_Clear(uint32_t argb);
 void R_SetState(int alphaTest, int blendMode);
 // Draws quads with one texture (null: untextured, the tint alone).
 void R_DrawQuads(const TextureData *tex, const Quad *quads, int count);
+// Shows the picture in the window, in W_PictureRect(), black around it.
 void R_Present();
 // Reads the 640 x 480 picture just drawn, top row first, RGBA.
 void R_ReadPixels(std::vector<uint8_t> &rgba);
-// Writes the picture just drawn as a PNG; false on failure.
-bool R_SavePNG(const char *file);
 
 // ---------------------------------------------------------------------------
 // Window and live input (window.cpp): SDL.

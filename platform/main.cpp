@@ -31,6 +31,8 @@ static const char USAGE[] =
     "  --audio-out FILE     headless only: write the mixed sound to a WAV file\n"
     "  --timedemo           headless, replay as fast as possible, print the speed\n"
     "  --scale N            window of N x 640 by N x 480 (1 to 4)\n"
+    "  --renderer R         auto (GL with a GPU, else software), gl or software\n"
+    "  --verbose            say which renderer draws, and why\n"
     "  --help, --version\n";
 
 [[noreturn]] static void Bad(const std::string &what) {
@@ -99,6 +101,12 @@ static void ParseOptions(int argc, char **argv) {
         } else if (a == "--scale") {
             const char *v = value();
             g_opt.scale = static_cast<int>(Number("--scale", v, 1, 4));
+        } else if (a == "--renderer") {
+            g_opt.renderer = value();
+            if (g_opt.renderer != "auto" && g_opt.renderer != "gl" && g_opt.renderer != "software")
+                Bad("--renderer needs auto, gl or software, not \"" + g_opt.renderer + "\"");
+        } else if (a == "--verbose") {
+            g_opt.verbose = true;
         } else {
             Bad("unknown option \"" + a + "\"");
         }

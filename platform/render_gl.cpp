@@ -8,10 +8,9 @@
 // their edges; texture coordinates arrive in picture pixels.  A quad
 // without a picture samples a white texel, so it shows its tint alone.
 // Depth plays no part: quads cover each other in the order drawn.
-#include "internal.h"
+#include "render.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_opengl.h>
 
 #include <cstdio>
@@ -95,6 +94,9 @@ bool core;                 // a 3.3 core context (else 2.1)
 bool onScreen;             // a real window to present into
 
 GLuint program, vbo, vao, whiteTex, picTex, fbo;
+GLint picFilter = GL_NEAREST;
+// GL_CONTEXT_LOST (GL 4.5 and the robustness extensions).
+constexpr GLenum GL_CONTEXT_LOST_CODE = 0x0507;
 GLint uTexSize, uTarget, uFlip, uAlphaRef, uTex;
 int alphaTest, blendMode;
 std::vector<Vertex> scratch;
@@ -272,7 +274,10 @@ bool CreateContext(SDL_Window *win) {
     return context != nullptr;
 }
 
+bool quiet;               // a failure is the caller's to tell
+
 void Fail(const char *what) {
+    if (quiet) return;
     std::string text = std::string("cannot start the renderer: ") + what;
     if (onScreen) {
         W_ErrorBox(AppName().c_str(), text.c_str());
@@ -287,8 +292,9 @@ void Fail(const char *what) {
 // Start and end
 // ---------------------------------------------------------------------------
 
-bool R_Init() {
+bool GLR_Init(bool quietFailure) {
     if (context) return true;
+    quiet = quietFailure;
     SDL_Window *win = W_Handle();
     if (!win) return false;
     const char *driver = SDL_GetCurrentVideoDriver();
@@ -300,12 +306,12 @@ bool R_Init() {
     SDL_GL_MakeCurrent(win, context);
     if (!LoadFunctions()) {
         Fail("OpenGL functions are missing");
-        R_Shutdown();
+        GLR_Shutdown();
         return false;
     }
     if (!BuildProgram()) {
         Fail("the shader does not build");
-        R_Shutdown();
+        GLR_Shutdown();
         return false;
     }
     SDL_GL_SetSwapInterval(0);   // the pacing decides on vsync
@@ -320,12 +326,13 @@ bool R_Init() {
     whiteTex = MakeTexture(1, 1, white, GL_NEAREST);
     // Whole scale factors make nearest sampling a clean pixel repeat.
     picTex = MakeTexture(PIC_W, PIC_H, nullptr, GL_NEAREST);
+    picFilter = GL_NEAREST;
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picTex, 0);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Fail("no 640 x 480 framebuffer");
-        R_Shutdown();
+        GLR_Shutdown();
         return false;
     }
     // The alpha channel keeps the union of coverage, so the picture stays
@@ -334,11 +341,11 @@ bool R_Init() {
     alphaTest = blendMode = 0;
     BindPicture();
     ApplyState();
-    R_Clear(0xFF000000u);
+    GLR_Clear(0xFF000000u);
     return true;
 }
 
-void R_Shutdown() {
+void GLR_Shutdown() {
     if (!context) return;
     if (gl.DeleteProgram && program) gl.DeleteProgram(program);
     if (gl.DeleteBuffers && vbo) gl.DeleteBuffers(1, &vbo);
@@ -354,38 +361,38 @@ void R_Shutdown() {
     gl = GlApi{};
 }
 
-bool R_Active() { return context != nullptr; }
+bool GLR_Active() { return context != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Pictures
 // ---------------------------------------------------------------------------
 
-void R_UploadTexture(TextureData *tex) {
+void GLR_UploadTexture(TextureData *tex) {
     if (!context || !tex || tex->width <= 0 || tex->height <= 0) return;
     const size_t need = static_cast<size_t>(tex->width) * tex->height * 4;
     if (tex->rgba.size() < need) return;
-    if (tex->glId) R_DeleteTexture(tex);
-    tex->glId = MakeTexture(tex->width, tex->height, tex->rgba.data(), GL_LINEAR);
+    if (tex->id) GLR_DeleteTexture(tex);
+    tex->id = MakeTexture(tex->width, tex->height, tex->rgba.data(), GL_LINEAR);
 }
 
-void R_DeleteTexture(TextureData *tex) {
-    if (!tex || !tex->glId) return;
-    if (context) gl.DeleteTextures(1, &tex->glId);
-    tex->glId = 0;
+void GLR_DeleteTexture(TextureData *tex) {
+    if (!tex || !tex->id) return;
+    if (context) gl.DeleteTextures(1, &tex->id);
+    tex->id = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
 
-void R_Clear(uint32_t argb) {
+void GLR_Clear(uint32_t argb) {
     if (!context) return;
     gl.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                   (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
-void R_SetState(int test, int blend) {
+void GLR_SetState(int test, int blend) {
     alphaTest = test;
     blendMode = blend;
     if (context) ApplyState();
@@ -393,7 +400,7 @@ void R_SetState(int test, int blend) {
 
 // Two triangles a quad, TL-TR-BL and TR-BR-BL; no face is culled, so a quad
 // turned past a quarter turn shows mirrored.
-void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
+void GLR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
     if (!context || !quads || count <= 0) return;
     scratch.clear();
     scratch.reserve(static_cast<size_t>(count) * 6);
@@ -406,26 +413,39 @@ void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
         scratch.push_back(v[3]);
         scratch.push_back(v[2]);
     }
-    if (tex && tex->glId) {
-        DrawScratch(tex->glId, static_cast<float>(tex->width), static_cast<float>(tex->height));
+    if (tex && tex->id) {
+        DrawScratch(tex->id, static_cast<float>(tex->width), static_cast<float>(tex->height));
     } else {
         DrawScratch(whiteTex, 1.0f, 1.0f);
     }
 }
 
-// Shows the picture drawn so far: scaled into the window with nearest
-// sampling, no blending, then swapped.
-void R_Present() {
+// Shows the picture drawn so far: black bars, the picture scaled into its
+// rectangle (nearest at whole scales, else bilinear), no blending; then
+// the swap.
+void GLR_Present() {
     if (!context) return;
     SDL_Window *win = W_Handle();
     if (!onScreen || !win) return;
     int w = PIC_W, h = PIC_H;
     SDL_GL_GetDrawableSize(win, &w, &h);
+    const PictureRect r = W_PictureRect();
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Viewport(0, 0, w, h);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    gl.Viewport(r.x, h - r.y - r.h, r.w, r.h);
     gl.Disable(GL_BLEND);
     gl.Uniform1f(uAlphaRef, -1.0f);
     gl.Uniform1f(uFlip, -1.0f);
+    const GLint filter = r.smooth ? GL_LINEAR : GL_NEAREST;
+    if (filter != picFilter) {
+        gl.BindTexture(GL_TEXTURE_2D, picTex);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        picFilter = filter;
+    }
     const float W = PIC_W, H = PIC_H;
     scratch.assign({{0, 0, 0, 0, 0xFFFFFFFFu}, {W, 0, W, 0, 0xFFFFFFFFu}, {0, H, 0, H, 0xFFFFFFFFu},
                     {W, 0, W, 0, 0xFFFFFFFFu}, {W, H, W, H, 0xFFFFFFFFu}, {0, H, 0, H, 0xFFFFFFFFu}});
@@ -435,37 +455,30 @@ void R_Present() {
     ApplyState();
 }
 
+// The context is gone (a GPU reset, a driver that went away) when it is no
+// longer current and cannot be made so, or GL says it was lost.
+bool GLR_Lost() {
+    if (!context) return true;
+    SDL_Window *win = W_Handle();
+    if (SDL_GL_GetCurrentContext() != context && (!win || SDL_GL_MakeCurrent(win, context) != 0))
+        return true;
+    return gl.GetError() == GL_CONTEXT_LOST_CODE;
+}
+
+const char *GLR_Name() {
+    if (!context) return "";
+    const GLubyte *name = gl.GetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char *>(name) : "";
+}
+
 // ---------------------------------------------------------------------------
 // Reading the picture back
 // ---------------------------------------------------------------------------
 
-void R_ReadPixels(std::vector<uint8_t> &rgba) {
+void GLR_ReadPixels(std::vector<uint8_t> &rgba) {
     rgba.assign(static_cast<size_t>(PIC_W) * PIC_H * 4, 0);
     if (!context) return;
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, PIC_W, PIC_H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-}
-
-// What the screen shows: the colour of every pixel, without alpha.
-bool R_SavePNG(const char *file) {
-    if (!context || !file) return false;
-    std::vector<uint8_t> rgba;
-    R_ReadPixels(rgba);
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, PIC_W, PIC_H, 24, SDL_PIXELFORMAT_RGB24);
-    if (!s) return false;
-    SDL_LockSurface(s);
-    for (int y = 0; y < PIC_H; ++y) {
-        const uint8_t *src = &rgba[static_cast<size_t>(y) * PIC_W * 4];
-        uint8_t *dst = static_cast<uint8_t *>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-        for (int x = 0; x < PIC_W; ++x) {
-            dst[x * 3 + 0] = src[x * 4 + 0];
-            dst[x * 3 + 1] = src[x * 4 + 1];
-            dst[x * 3 + 2] = src[x * 4 + 2];
-        }
-    }
-    SDL_UnlockSurface(s);
-    const bool ok = IMG_SavePNG(s, file) == 0;
-    SDL_FreeSurface(s);
-    return ok;
 }

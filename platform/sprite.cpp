@@ -31,10 +31,10 @@ static std::map<std::string, TextureObject *> textures;
 
 struct DrawCommand {
     const TextureData *texture;
-    unsigned glId;
+    unsigned id;
     int first, count;
     bool operator==(const DrawCommand &o) const {
-        return texture == o.texture && glId == o.glId && first == o.first && count == o.count;
+        return texture == o.texture && id == o.id && first == o.first && count == o.count;
     }
 };
 
@@ -48,7 +48,7 @@ static FrameDrawing pending, shown;
 static bool shownValid;
 
 static void QueueDraw(const TextureData *tex, const Quad *quads, int count) {
-    pending.commands.push_back({tex, tex ? tex->glId : 0u, static_cast<int>(pending.quads.size()), count});
+    pending.commands.push_back({tex, tex ? tex->id : 0u, static_cast<int>(pending.quads.size()), count});
     pending.quads.insert(pending.quads.end(), quads, quads + count);
 }
 
@@ -159,13 +159,13 @@ void ReleaseTexture(CTexture *ct) {
         if (b->texture == tex) b->texture = nullptr;
     textures.erase(tex->path);
     ForgetShown();
-    if (tex->glId) R_DeleteTexture(tex);
+    if (tex->id) R_DeleteTexture(tex);
     delete tex;
 }
 
 void UploadAllTextures() {
     for (auto &kv : textures)
-        if (!kv.second->glId) R_UploadTexture(kv.second);
+        if (!kv.second->id) R_UploadTexture(kv.second);
 }
 
 // ---------------------------------------------------------------------------
@@ -323,7 +323,7 @@ void ApplyRenderState() { R_SetState(alphaTest, blendMode); }
 
 void SpriteShutdown() {
     for (auto &kv : textures) {
-        if (kv.second->glId && R_Active()) R_DeleteTexture(kv.second);
+        if (kv.second->id && R_Active()) R_DeleteTexture(kv.second);
         delete kv.second;
     }
     textures.clear();

@@ -162,8 +162,8 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
 
     offscreenSurface = offscreen;
     scale = offscreen ? 1 : (g_opt.scale < 1 ? 1 : (g_opt.scale > 4 ? 4 : g_opt.scale));
-    RequestGlAttributes();
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (R_WantsGLWindow()) RequestGlAttributes();
+    Uint32 flags = R_WantsGLWindow() ? SDL_WINDOW_OPENGL : 0;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
     window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width * scale, height * scale, flags);

@@ -2,6 +2,7 @@
 //
 //   picture_check expect SHOT.png           the pixels the picture must have
 //   picture_check compare A.png B.png       two screenshots of it agree
+//   picture_check agree A.png B.png         two renderers' pictures agree
 //   picture_check window SHOT.png GRAB.ppm SCALE
 //                                           the window showed SHOT, each pixel
 //                                           a SCALE x SCALE block
@@ -142,6 +143,30 @@ static int Compare(const Image &a, const Image &b) {
     return off > allowed ? 1 : 0;
 }
 
+// Two renderers' pictures of one frame agree: every channel within 8 in
+// all but 0.1 % of the pixels, and within 48 in all but 0.01 % (quad
+// edges, where two rasterisers may round a pixel centre either way).
+static int Agree(const Image &a, const Image &b) {
+    if (a.w != b.w || a.h != b.h) {
+        std::printf("sizes differ: %d x %d and %d x %d\n", a.w, a.h, b.w, b.h);
+        return 1;
+    }
+    long over8 = 0, over48 = 0;
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const int d = Diff(a.At(x, y), b.At(x, y));
+            if (d > worst) worst = d, wx = x, wy = y;
+            over8 += d > 8;
+            over48 += d > 48;
+        }
+    const long n = static_cast<long>(a.w) * a.h;
+    const long allow8 = n / 1000, allow48 = n / 10000;
+    std::printf("%ld pixels differ by more than 8 (%ld allowed), %ld by more than 48 (%ld allowed); "
+                "worst %d at (%d, %d)\n", over8, allow8, over48, allow48, worst, wx, wy);
+    return over8 > allow8 || over48 > allow48 ? 1 : 0;
+}
+
 // The window grab shows each screenshot pixel as a scale x scale block.
 static int CheckWindow(const Image &shot, const Image &grab, int scale) {
     if (grab.w != shot.w * scale || grab.h != shot.h * scale) {
@@ -171,10 +196,13 @@ int main(int argc, char **argv) {
     if (cmd == "compare" && argc == 4) {
         return LoadPng(argv[2], a) && LoadPng(argv[3], b) ? Compare(a, b) : 1;
     }
+    if (cmd == "agree" && argc == 4) {
+        return LoadPng(argv[2], a) && LoadPng(argv[3], b) ? Agree(a, b) : 1;
+    }
     if (cmd == "window" && argc == 5) {
         const int scale = std::atoi(argv[4]);
         return LoadPng(argv[2], a) && LoadPpm(argv[3], b) && scale > 0 ? CheckWindow(a, b, scale) : 1;
     }
-    std::fprintf(stderr, "usage: picture_check expect SHOT | compare A B | window SHOT GRAB SCALE\n");
+    std::fprintf(stderr, "usage: picture_check expect SHOT | compare A B | agree A B | window SHOT GRAB SCALE\n");
     return 2;
 }

@@ -36,6 +36,12 @@ static void DrawPicture() {
     const QuadRect screen{0, 0, 640, 480}, none{0, 0, 1, 1};
     DrawQuadNow(nullptr, &screen, &none, 0xFF203040u);   // untextured: the tint alone
 
+    // Edges through pixel centres: which side takes them is the
+    // rasteriser's tie rule, and the renderers must agree on it.
+    const QuadRect half{400.5f, 300.5f, 20, 20}, halfS{0, 0, 16, 16};
+    DrawQuadNow(nullptr, &half, &halfS, 0xFFE0C0A0u);
+    const QuadRect halfT{430.5f, 300.5f, 20.5f, 20}, halfTS{0, 0, 32, 32};
+    DrawQuadNow(picture, &halfT, &halfTS, 0xFFFFFFFFu);
     Add(16, 16, 96, 64, 0, 0, 48, 32, 0xFFFFFFFFu);      // the whole picture, twice its size
     Add(128, 16, 32, 32, 16, 16, 16, 16, 0xFF804020u);   // white tinted channel by channel
     Add(176, 16, 32, 32, 16, 16, 16, 16, 0x09FFFFFFu);   // alpha 9: drawn, faintly

@@ -1,0 +1,125 @@
+// render_soft.cpp -- the software renderer: raster.cpp draws the 640 x 480
+// picture in memory, SDL's window surface shows it (XShm under X11).
+// Headless it needs no window at all, so a screenshot involves no GL.
+#include "render.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+const std::string &AppName();   // core.cpp
+
+namespace {
+
+bool active;
+bool windowed;
+unsigned nextId = 1;
+std::vector<uint32_t> scaled;   // the picture scaled, for surfaces of other formats
+
+// Black over the surface outside the rectangle.
+void FillBars(SDL_Surface *s, const SDL_Rect &r) {
+    const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {
+        {0, 0, s->w, r.y},                               // above
+        {0, r.y + r.h, s->w, s->h - (r.y + r.h)},        // below
+        {0, r.y, r.x, r.h},                              // left
+        {r.x + r.w, r.y, s->w - (r.x + r.w), r.h},       // right
+    };
+    for (const SDL_Rect &b : bars)
+        if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, black);
+}
+
+}  // namespace
+
+bool SWR_Init(bool inWindow) {
+    if (active) return true;
+    windowed = inWindow;
+    if (windowed) {
+        SDL_Window *win = W_Handle();
+        if (!win) return false;
+        if (!SDL_GetWindowSurface(win)) {
+            const std::string text = std::string("cannot start the renderer: ") + SDL_GetError();
+            W_ErrorBox(AppName().c_str(), text.c_str());
+            return false;
+        }
+    }
+    active = true;
+    RS_SetState(false, false);
+    RS_Clear(0xFF000000u);
+    return true;
+}
+
+void SWR_Shutdown() {
+    active = false;
+    scaled.clear();
+    scaled.shrink_to_fit();
+}
+
+bool SWR_Active() { return active; }
+
+// The texels are kept in the picture's own format; the decoded bytes are
+// then let go, so a picture is held once.
+void SWR_UploadTexture(TextureData *tex) {
+    if (!tex || tex->width <= 0 || tex->height <= 0) return;
+    const size_t n = static_cast<size_t>(tex->width) * tex->height;
+    if (tex->texels.size() != n) {
+        if (tex->rgba.size() < n * 4) return;
+        tex->texels.resize(n);
+        RS_FromRGBA(tex->rgba.data(), static_cast<long>(n), tex->texels.data());
+    }
+    std::vector<uint8_t>().swap(tex->rgba);
+    tex->id = nextId++;
+    if (nextId == 0) nextId = 1;
+}
+
+void SWR_DeleteTexture(TextureData *tex) {
+    if (!tex) return;
+    tex->id = 0;
+}
+
+void SWR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
+    if (!active) return;
+    if (tex && tex->id && !tex->texels.empty()) {
+        const RsTexture t{tex->texels.data(), tex->width, tex->height};
+        RS_DrawQuads(&t, quads, count);
+    } else {
+        RS_DrawQuads(nullptr, quads, count);
+    }
+}
+
+// The picture into W_PictureRect(), straight into the surface's pixels
+// when they are 32-bit xRGB (as on X11), else through a conversion.
+void SWR_Present() {
+    if (!active || !windowed) return;
+    SDL_Window *win = W_Handle();
+    if (!win) return;
+    SDL_Surface *s = SDL_GetWindowSurface(win);   // made again after a resize
+    if (!s) return;
+    const PictureRect pr = W_PictureRect();
+    SDL_Rect r{pr.x, pr.y, pr.w, pr.h};
+    if (r.w <= 0 || r.h <= 0) return;
+    const bool fits = r.x >= 0 && r.y >= 0 && r.x + r.w <= s->w && r.y + r.h <= s->h;
+    const Uint32 f = s->format->format;
+    const bool direct = fits && (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (direct) {
+        auto *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
+                                                 static_cast<long>(r.y) * s->pitch) + r.x;
+        RS_Scale(dst, s->pitch, r.w, r.h, pr.smooth);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (!direct) {
+        scaled.resize(static_cast<size_t>(r.w) * r.h);
+        RS_Scale(scaled.data(), r.w * 4, r.w, r.h, pr.smooth);
+        SDL_Surface *from = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), r.w, r.h, 32, r.w * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (from) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(from, nullptr, s, &to);
+            SDL_FreeSurface(from);
+        }
+    }
+    FillBars(s, r);
+    SDL_UpdateWindowSurface(win);
+}
