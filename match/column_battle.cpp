@@ -6,13 +6,6 @@
 #include "app/sound.h"
 #include "match/timers.h"
 
-// Verdicts held in Counts while a column is fought.
-enum : int8_t {
-    VERDICT_PLAIN = 10,     // joker, ace or higher rank; both 10 on a tie
-    VERDICT_SUIT = 11,      // + the winner's suit
-    VERDICT_TWO = 15,       // a two over the joker
-};
-
 static void Decide(int a, int b) {
     if (IsJoker(a) && IsJoker(b)) {
         Counts[0] = Counts[1] = VERDICT_PLAIN;

@@ -62,6 +62,14 @@ enum : int8_t {
     COMBO_STRAIGHT_FLUSH = 5,
 };
 
+// Verdicts of a column battle, held in Counts while the column is fought
+// (0 for the loser); the burst of the drawing shows the suit and two wins.
+enum : int8_t {
+    VERDICT_PLAIN = 10,     // joker, ace or higher rank; both 10 on a tie
+    VERDICT_SUIT = 11,      // + the winner's suit, 11..14
+    VERDICT_TWO = 15,       // a two over the joker
+};
+
 // Side 0 is the player, side 1 the computer.
 
 // The cards not yet dealt, packed at the front; CARD_NONE after them.

@@ -134,7 +134,7 @@ void OptionsStep() {
     PutQuad(TableSprite, Alpha(back));
 
     if (T == 17) {
-        SceneTimer = 52;
+        SceneTimer = TITLE_LIVE;
         Scene = SceneTitle;
     }
 }

@@ -18,5 +18,9 @@ void SceneStep();
 void TitleStep();      // title.cpp
 void OptionsStep();    // options.cpp
 
+// The title's timer once its menu is live: it climbs to this from entry and
+// stays; the options screen hands the title back at it, menu shown at once.
+constexpr int TITLE_LIVE = 52;
+
 // Set while a slider follows the pointer, music then effects (options.cpp).
 extern uint8_t SliderGrab[2];

@@ -40,7 +40,7 @@ void TitleStep() {
         PutQuad(TableSprite, OPAQUE);
         for (int i = 0; i < 3; ++i) {
             int alpha;
-            if (t <= 51) alpha = 10 * (t - 36);
+            if (t < TITLE_LIVE) alpha = 10 * (t - 36);
             else alpha = InMenuItem(i) ? 255 : 160;
             SetRects(257, 257 + 64 * i, 126, 59, 128 * i + 1, 481, 126, 59);
             PutQuad(TableSprite, Alpha(alpha));
@@ -48,7 +48,7 @@ void TitleStep() {
     }
 
     // Clicks count only once the menu is live.
-    if (t < 52) {
+    if (t < TITLE_LIVE) {
         SceneTimer = static_cast<int8_t>(t + 1);
         return;
     }

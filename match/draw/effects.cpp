@@ -117,7 +117,7 @@ void DrawComboBanners() {
 void DrawBattleBurst() {
     RemoveBeatenCards();
     int s = 0;
-    while (s < 2 && Counts[s] <= 10) ++s;
+    while (s < 2 && Counts[s] <= VERDICT_PLAIN) ++s;
     if (s == 2) return;
     const int v = Counts[s];
     const int t = SceneTimer;
