@@ -11,6 +11,8 @@ set(VELMORA_PLATFORM_SOURCES
   platform/files.cpp
   platform/help.cpp
   platform/outfile.cpp
+  platform/pack.cpp
+  platform/png.cpp
   platform/raster.cpp
   platform/render.cpp
   platform/render_gl.cpp
@@ -25,6 +27,24 @@ set(VELMORA_PLATFORM_SOURCES
   platform/trace.cpp
   platform/userfile.cpp
   platform/window.cpp
+)
+
+# The platform of the browser and Node builds (web/CMakeLists.txt): the
+# files above that need none of SDL, SDL_image, PhysFS, FluidSynth and GL,
+# and the web's own in their place.
+set(VELMORA_WEB_PLATFORM_SOURCES
+  platform/core.cpp
+  platform/demo.cpp
+  platform/main.cpp
+  platform/raster.cpp
+  platform/resource.cpp
+  platform/snd_midi.cpp
+  platform/sprite.cpp
+  platform/trace.cpp
+  platform/userfile.cpp
+  platform/web_audio.cpp
+  platform/web_files.cpp
+  platform/web_window.cpp
 )
 
 # The game: shell, scenes, match.

@@ -1,5 +1,8 @@
-// files.cpp -- the executable's folder and the single-instance lock.
+// files.cpp -- the executable's folder, the preference folder and the
+// single-instance lock.
 #include "internal.h"
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +37,19 @@ std::string ExecutableDir() {
 #endif
     if (cut == std::string::npos) return "./";
     return path.substr(0, cut + 1);
+}
+
+// The user's preference folder for the game, made if need be, with a
+// trailing slash; empty when there is none.
+std::string PreferenceDir() {
+    // An empty XDG_DATA_HOME means the default, not the root of the disk.
+    if (const char *x = getenv("XDG_DATA_HOME"); x && !*x) unsetenv("XDG_DATA_HOME");
+    std::string dir;
+    if (char *pref = SDL_GetPrefPath("", "velmora")) {
+        dir = pref;
+        SDL_free(pref);
+    }
+    return dir;
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,17 @@ const std::string &RootDir();
 const std::string &DataDir();
 bool InstalledLayout();
 
+// The lookup's search path, one per backend (pack.cpp; web_files.cpp):
+// mounts dir, then pack, then the root itself; paths read are game paths
+// with '/'.
+bool LookupMount(const std::string &root, const std::string &dir, const std::string &pack);
+void LookupUnmount();
+bool LookupRead(const std::string &path, std::vector<uint8_t> &out);
+// The largest file a lookup hands out (the game's largest is 0.5 MB; a
+// minute of 44.1 kHz stereo sound is 10 MB), and the piece read at a time.
+constexpr uint64_t RESOURCE_LIMIT = 16u << 20;
+constexpr size_t READ_PIECE = 256u << 10;
+
 // ---------------------------------------------------------------------------
 // Trace (trace.cpp)
 // ---------------------------------------------------------------------------
@@ -103,6 +114,9 @@ struct TextureData {
 };
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
+
+// The pixels of a PNG whose size DecodePng has checked (png.cpp; web_files.cpp).
+bool DecodePngPixels(const std::vector<uint8_t> &bytes, TextureData &tex);
 
 // The frame's drawing, for the frame loop (core.cpp).  FrameBegin starts
 // gathering the frame's quads; FrameRender draws them unless they make the
@@ -220,6 +234,8 @@ void A_HeadlessFrame();
 std::string ExecutableDir();
 // The full path of a user file (user.dat) in the folder it is read from.
 std::string UserFilePath(const char *name);
+// The user's preference folder with a trailing slash, empty when none.
+std::string PreferenceDir();
 
 // ---------------------------------------------------------------------------
 // Window handle for the renderer (window.cpp).

@@ -3,11 +3,8 @@
 // relative to the root folder.
 #include "internal.h"
 
-#include <physfs.h>
-
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -17,11 +14,6 @@ static std::string searchDir = "data", packFile = "data.bin";
 // once are kept, so a reload costs a copy, not a search and an inflate.
 static std::unordered_map<std::string, std::vector<uint8_t>> readCache;
 static constexpr size_t CACHE_LIMIT = 1 << 20;
-
-// The largest file a lookup hands out (the game's largest is 0.5 MB; a
-// minute of 44.1 kHz stereo sound is 10 MB), and the piece read at a time.
-static constexpr uint64_t RESOURCE_LIMIT = 16u << 20;
-static constexpr size_t READ_PIECE = 256u << 10;
 
 static bool mounted;
 static std::string rootDir;
@@ -70,25 +62,6 @@ bool InstalledLayout() {
     return installed;
 }
 
-bool ResourceInit() {
-    if (mounted) return true;
-    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
-    const std::string &root = DataDir();
-    // Search order is mount order.  A folder or pack that is missing or does
-    // not mount is simply not searched.
-    PHYSFS_mount((root + searchDir).c_str(), "/", 1);
-    PHYSFS_mount((root + packFile).c_str(), "/", 1);
-    PHYSFS_mount(root.c_str(), "/", 1);
-    mounted = true;
-    return true;
-}
-
-void ResourceShutdown() {
-    readCache.clear();
-    if (PHYSFS_isInit()) PHYSFS_deinit();
-    mounted = false;
-}
-
 
 static bool ReadFromLookup(const char *gamePath, std::vector<uint8_t> &out);
 
@@ -105,29 +78,21 @@ bool ReadResource(const char *gamePath, std::vector<uint8_t> &out) {
     return true;
 }
 
+bool ResourceInit() {
+    if (!mounted) mounted = LookupMount(DataDir(), searchDir, packFile);
+    return mounted;
+}
+
+void ResourceShutdown() {
+    readCache.clear();
+    LookupUnmount();
+    mounted = false;
+}
+
 static bool ReadFromLookup(const char *gamePath, std::vector<uint8_t> &out) {
     if (!ResourceInit()) return false;
     std::string path = gamePath;
     for (char &c : path)
         if (c == '\\') c = '/';
-    // PhysFS refuses "..", absolute paths and other unsafe names itself.
-    PHYSFS_File *f = PHYSFS_openRead(path.c_str());
-    if (!f) return false;
-    // The length is what the file, or the pack's directory, claims; a pack
-    // entry may claim far more than its compressed stream holds.  Nothing
-    // the game loads comes near the limit, and the bytes are read in pieces,
-    // so a false claim costs only what really comes out of the stream.
-    const PHYSFS_sint64 len = PHYSFS_fileLength(f);
-    bool ok = len >= 0 && static_cast<uint64_t>(len) <= RESOURCE_LIMIT;
-    size_t got = 0;
-    while (ok && got < static_cast<size_t>(len)) {
-        const size_t want = std::min(static_cast<size_t>(len) - got, READ_PIECE);
-        out.resize(got + want);
-        const PHYSFS_sint64 n = PHYSFS_readBytes(f, out.data() + got, want);
-        if (n <= 0) ok = false;
-        else got += static_cast<size_t>(n);
-    }
-    PHYSFS_close(f);
-    if (!ok) out.clear();
-    return ok;
+    return LookupRead(path, out);
 }

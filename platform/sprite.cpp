@@ -4,9 +4,6 @@
 #include "testing.h"
 #include "trace.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -99,29 +96,10 @@ static bool PngSizeFits(const std::vector<uint8_t> &bytes) {
     return w > 0 && h > 0 && w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE;
 }
 
+// The size is checked here for every decoder; the pixels come from the
+// backend's own (png.cpp; web_files.cpp).
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
-    if (!PngSizeFits(bytes)) return false;
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return false;
-    // PNG only: IMG_LoadTyped_RW would hand a file of any other kind it
-    // knows (BMP, GIF, SVG, ...) to that kind's decoder, whatever its name.
-    SDL_Surface *img = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
-    SDL_RWclose(rw);
-    if (!img) return false;
-    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(img);
-    if (!rgba) return false;
-    tex.width = rgba->w;
-    tex.height = rgba->h;
-    tex.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&tex.rgba[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<uint8_t *>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return tex.width > 0 && tex.height > 0;
+    return PngSizeFits(bytes) && DecodePngPixels(bytes, tex);
 }
 
 CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t /*colorKey*/, bool /*mipmaps*/) {

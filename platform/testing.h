@@ -21,3 +21,7 @@ void TestClearQuads();
 // The trace calls gathered since the last clear, one JSON array each.
 const std::vector<std::string> &TestCalls();
 void TestClearCalls();
+
+// The trace's float text made without std::to_chars (what libraries lacking
+// it for float use); it must equal what to_chars writes.
+std::string ShortestFloatText(float v);

@@ -5,8 +5,12 @@
 #include "testing.h"
 #include "outfile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 static OutputFile trace;
 static bool traceOpen;
@@ -66,12 +70,85 @@ std::string JsonString(const char *s) {
     return out + "\"";
 }
 
-// Shortest text that reads back as the same float: exact, and never fewer
-// digits than the value needs.
+// Shortest text that reads back as the same float, written as printf would
+// write it with %f or %e, whichever is shorter (%f on a tie): what
+// std::to_chars writes.  Libraries without to_chars for float get the same
+// text from snprintf and strtof.
+std::string ShortestFloatText(float v) {
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (v == 0) return std::signbit(v) ? "-0" : "0";
+    const std::string sign = v < 0 ? "-" : "";
+    const double a = std::fabs(static_cast<double>(v));
+    std::string digits;
+    int exp10 = 0;   // the value is 0.d1d2d3... x 10^(exp10 + 1)
+    for (int p = 1; p <= 9 && digits.empty(); ++p) {
+        // The correctly rounded p digits are the nearest of their length; when
+        // they miss (the float's interval is lopsided at a power of two), the
+        // neighbour on the other side of the value may still hit.
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, a);
+        char *e = std::strchr(buf, 'e');
+        std::string d(buf, e);
+        d.erase(std::remove(d.begin(), d.end(), '.'), d.end());
+        const int x = std::atoi(e + 1);
+        long long n = std::atoll(d.c_str());
+        long long lo = 1, hi = 10;
+        for (int i = 1; i < p; ++i) lo *= 10, hi *= 10;
+        auto text = [&](long long m, int ex) {
+            char t[48];
+            std::snprintf(t, sizeof t, "%llde%d", m, ex - (p - 1));
+            return std::string(t);
+        };
+        auto hits = [&](long long m, int ex) {
+            return std::strtof(text(m, ex).c_str(), nullptr) == static_cast<float>(a);
+        };
+        long long m = n;
+        int ex = x;
+        bool found = hits(m, ex);
+        if (!found) {
+            const bool below = std::strtod(text(n, x).c_str(), nullptr) < a;
+            m = below ? n + 1 : n - 1;
+            if (m >= hi) m = lo, ++ex;
+            if (m < lo) m = hi - 1, --ex;
+            found = m > 0 && hits(m, ex);
+        }
+        if (found) {
+            digits = std::to_string(m);
+            exp10 = ex;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int nd = static_cast<int>(digits.size());
+
+    std::string fixed;
+    if (exp10 >= 0) {
+        if (exp10 + 1 >= nd) {
+            // A whole number too long for its shortest digits is written in
+            // full, exactly, as to_chars does.
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%.0f", a);
+            fixed = buf;
+        } else fixed = digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
+    } else {
+        fixed = "0." + std::string(-exp10 - 1, '0') + digits;
+    }
+    std::string sci = digits.substr(0, 1);
+    if (nd > 1) sci += "." + digits.substr(1);
+    char ebuf[8];
+    std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+    sci += ebuf;
+    return sign + (fixed.size() <= sci.size() ? fixed : sci);
+}
+
 std::string JsonFloat(float v) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+#else
+    return ShortestFloatText(v);
+#endif
 }
 
 void TraceQuad(const QuadRecord &q) {

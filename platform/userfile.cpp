@@ -2,8 +2,6 @@
 // leaves it half written.
 #include "internal.h"
 
-#include <SDL.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,12 +22,8 @@ static std::string UserDir() {
     chosen = true;
     dir = RootDir();
     if (InstalledLayout() || access(dir.c_str(), W_OK) != 0) {
-        // An empty XDG_DATA_HOME means the default, not the root of the disk.
-        if (const char *x = getenv("XDG_DATA_HOME"); x && !*x) unsetenv("XDG_DATA_HOME");
-        if (char *pref = SDL_GetPrefPath("", "velmora")) {
-            dir = pref;
-            SDL_free(pref);
-        }
+        const std::string pref = PreferenceDir();
+        if (!pref.empty()) dir = pref;
     }
     return dir;
 }
