@@ -1,0 +1,2 @@
+// The web build has none of the desktop libraries: fluidsynth.h is not to be used here.
+#error "fluidsynth.h is not part of the web build"
