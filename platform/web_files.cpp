@@ -82,9 +82,10 @@ static uint32_t Le(const uint8_t *p, int n) {
     return v;
 }
 
-static bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out) {
+static bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out,
+                          uint64_t limit = RESOURCE_LIMIT) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= (1 << 28)) return false;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) return false;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.resize(static_cast<size_t>(st.st_size));
@@ -99,7 +100,7 @@ static void OpenPack(const std::string &file) {
     packBytes.clear();
     packEntries.clear();
     std::vector<uint8_t> b;
-    if (!ReadWholeFile(file, b) || b.size() < 22) return;
+    if (!ReadWholeFile(file, b, 1u << 28) || b.size() < 22) return;
     size_t end = b.size() - 22;
     const size_t stop = b.size() > 22 + 65535 ? b.size() - 22 - 65535 : 0;
     while (Le(&b[end], 4) != 0x06054b50) {
@@ -147,7 +148,7 @@ static bool ReadFromPack(const std::string &path, std::vector<uint8_t> &out) {
     const PackEntry &e = it->second;
     if (uint64_t(e.local) + 30 > packBytes.size() || Le(&packBytes[e.local], 4) != 0x04034b50) return false;
     const uint64_t data = uint64_t(e.local) + 30 + Le(&packBytes[e.local + 26], 2) + Le(&packBytes[e.local + 28], 2);
-    if (data + e.packed > packBytes.size() || e.size >= (1u << 28)) return false;
+    if (data + e.packed > packBytes.size() || e.size > RESOURCE_LIMIT) return false;
     const char *src = reinterpret_cast<const char *>(&packBytes[data]);
     out.assign(e.size, 0);
     if (e.method == 0 && e.packed == e.size) {
