@@ -6,8 +6,9 @@
 // AudioWorklet in the browser.  Music needs a synthesiser that the web build
 // does not have: the page plays both pieces rendered ahead of time by the
 // desktop build, and is told here which piece plays and how loud.  Under
-// Node the pieces are only checked, so the handles are those of the desktop.
+// Node the pieces are only parsed, so the handles are those of the desktop.
 #include "internal.h"
+#include "snd_midi.h"
 #include "web.h"
 
 #include <emscripten.h>
@@ -99,29 +100,6 @@ bool DecodeWav(const std::vector<uint8_t> &b, bool keep, Effect &e) {
         }
     }
     e.frames = out;
-    return true;
-}
-
-// A Standard MIDI File's header and its track chunks, all present.
-bool MidiPlayable(const std::vector<uint8_t> &b) {
-    if (b.size() < 14 || std::memcmp(b.data(), "MThd", 4)) return false;
-    const uint32_t headerLen = uint32_t(b[4]) << 24 | b[5] << 16 | b[6] << 8 | b[7];
-    if (headerLen < 6 || headerLen > b.size() - 8) return false;
-    const uint32_t format = b[8] << 8 | b[9], tracks = b[10] << 8 | b[11], division = b[12] << 8 | b[13];
-    if (format > 2 || tracks == 0 || division == 0) return false;
-    if (division & 0x8000) {
-        const int fps = -static_cast<int8_t>(division >> 8);
-        if (fps <= 0 || (division & 0xFF) == 0) return false;
-    }
-    size_t p = 8 + headerLen;
-    uint32_t found = 0;
-    while (found < tracks) {
-        if (b.size() - p < 8) return false;
-        const uint32_t len = uint32_t(b[p + 4]) << 24 | b[p + 5] << 16 | b[p + 6] << 8 | b[p + 7];
-        if (len > b.size() - p - 8) return false;
-        if (!std::memcmp(&b[p], "MTrk", 4)) ++found;
-        p += 8 + size_t(len);
-    }
     return true;
 }
 
@@ -282,7 +260,8 @@ void PlaySoundEffect(int32_t handle, int, int) {
 int32_t LunaMusic::CreateFromMidi(const char *path, int) {
     int32_t h = -1;
     std::vector<uint8_t> bytes;
-    if (path && ReadResource(path, bytes) && MidiPlayable(bytes)) {
+    MidiSong song;   // parsed as on the desktop, so a piece it refuses is refused here
+    if (path && ReadResource(path, bytes) && MidiParse(bytes.data(), bytes.size(), song) == kMidiOk) {
         h = FreeSlot([](int i) { return pieces[i].used; });
         if (h >= 0) {
             std::string name = path;

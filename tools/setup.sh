@@ -34,10 +34,12 @@ test_packages=(
   appstream
   clang
   desktop-file-utils
+  emscripten
   file
   fonts-dejavu-core
   libbenchmark-dev
   libgtest-dev
+  libstb-dev
   lintian
   man-db
   python3

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# node_traces.sh VELMORA DATA_BIN SOURCE_DIR [NODE_VELMORA_JS]
+#
+# Every run listed in the demo digest files (tests/demos, tests/robust/demos,
+# tools/gallery; see tests/demo_digests.sh), replayed by the native build and
+# by the Node build: the traces, the user.dat left behind and the exit
+# status must be the same, byte for byte.  Then a few command lines that
+# must fail, failing the same way, and a root whose data is a plain folder
+# instead of the pack.
+set -uo pipefail
+[ $# -ge 3 ] || { echo "usage: node_traces.sh VELMORA DATA_BIN SOURCE_DIR [VELMORA_JS]" >&2; exit 2; }
+velmora=$1 data=$2 source=$3 js=${4:-$3/build-web/node/velmora.js}
+[ -f "$js" ] || { echo "node_traces: $js is missing (./web.sh node builds it)" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-node.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# One run of both builds in roots of their own; $work/N.diff says what differed.
+compare() {
+    local n=$1 userdat=$2 setup=$3
+    shift 3
+    local side
+    for side in native node; do
+        local root=$work/$n.$side
+        mkdir -p "$root"
+        $setup "$root"
+        if [ "$userdat" != - ]; then printf "$(sed 's/../\\x&/g' <<<"$userdat")" >"$root/user.dat"; fi
+        local cmd=("$velmora")
+        [ $side = node ] && cmd=(node "$js")
+        local args=("$@")
+        args=("${args[@]//@ROOT@/$root}")
+        "${cmd[@]}" "${args[@]//@TRACE@/$root.jsonl}" >"$root.out" 2>"$root.err"
+        echo "exit $?" >>"$root.out"
+    done
+    local a=$work/$n.native b=$work/$n.node
+    {
+        cmp "$a.out" "$b.out" >/dev/null || { echo "output or exit status differs:"; diff "$a.out" "$b.out" | head -n 6; }
+        cmp "$a.err" "$b.err" >/dev/null || { echo "messages differ:"; diff "$a.err" "$b.err" | head -n 6; }
+        if [ -f "$a.jsonl" ] || [ -f "$b.jsonl" ]; then
+            cmp "$a.jsonl" "$b.jsonl" 2>&1 | head -n 1
+        fi
+        if [ -f "$a/user.dat" ] || [ -f "$b/user.dat" ]; then
+            cmp "$a/user.dat" "$b/user.dat" 2>&1 | head -n 1
+        fi
+    } >"$work/$n.diff"
+}
+
+pack_root() { cp "$data" "$1/data.bin"; }
+folder_root() { ln -s "$source/data" "$1/data"; }
+empty_root() { :; }
+
+n=0
+declare -a what
+for folder in tests/demos tests/robust/demos tools/gallery; do
+    while read -r demo frames userdat digest; do
+        case $demo in ''|'#'*) continue ;; esac
+        args=(--headless --root @ROOT@ --replay "$source/$folder/$demo" --trace @TRACE@)
+        [ "$frames" != - ] && args+=(--frames "$frames")
+        what[n]="$folder/$demo"
+        compare "$n" "$userdat" pack_root "${args[@]}" &
+        n=$((n + 1))
+    done <"$source/$folder/digests"
+done
+[ "$n" -gt 0 ] || { echo "node_traces: no demo runs found" >&2; exit 1; }
+
+# The same game from a data folder, and without any data at all.
+what[n]="first-round.dem from a data folder"
+compare "$n" - folder_root --headless --root @ROOT@ --frames 700 --replay "$source/tests/demos/first-round.dem" --trace @TRACE@ &
+n=$((n + 1))
+what[n]="a root without data"
+compare "$n" - empty_root --headless --root @ROOT@ --seed 5 --frames 120 --trace @TRACE@ &
+n=$((n + 1))
+# Command lines refused before anything runs: the same message, exit 2.
+for bad in "--frames x" "--seed -1" "--replay /nonexistent.dem" "--bogus" "--screenshot 5" "--timedemo"; do
+    what[n]="refused: $bad"
+    # shellcheck disable=SC2086
+    compare "$n" - empty_root --headless --root @ROOT@ $bad &
+    n=$((n + 1))
+done
+wait
+
+status=0
+for ((i = 0; i < n; i++)); do
+    if [ -s "$work/$i.diff" ]; then
+        echo "FAIL ${what[i]}:"
+        sed 's/^/    /' "$work/$i.diff"
+        status=1
+    else
+        echo "same ${what[i]}"
+    fi
+done
+exit $status
