@@ -36,6 +36,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/core.cpp
   platform/demo.cpp
   platform/main.cpp
+  platform/outfile.cpp
   platform/raster.cpp
   platform/resource.cpp
   platform/snd_midi.cpp

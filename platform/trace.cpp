@@ -135,7 +135,7 @@ std::string ShortestFloatText(float v) {
     }
     std::string sci = digits.substr(0, 1);
     if (nd > 1) sci += "." + digits.substr(1);
-    char ebuf[8];
+    char ebuf[16];
     std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
     sci += ebuf;
     return sign + (fixed.size() <= sci.size() ? fixed : sci);

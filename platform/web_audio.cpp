@@ -8,6 +8,7 @@
 // desktop build, and is told here which piece plays and how loud.  Under
 // Node the pieces are only parsed, so the handles are those of the desktop.
 #include "internal.h"
+#include "outfile.h"
 #include "snd_midi.h"
 #include "web.h"
 
@@ -42,7 +43,7 @@ Effect effects[kSlots];
 Piece pieces[kSlots];
 bool inited = false;
 bool toPage = false;     // a page with an audio output is listening
-FILE *outFile = nullptr;
+OutputFile *outFile = nullptr;   // the --audio-out file, opened at start-up
 uint64_t outFrames = 0;
 
 uint32_t Le(const uint8_t *p, int n) {
@@ -172,13 +173,14 @@ void A_Init(bool headless) {
     outFrames = 0;
     toPage = !headless && EM_ASM_INT({ return Module.velmoraAudio ? 1 : 0; });
     if (headless && !g_opt.audioOut.empty()) {
-        outFile = std::fopen(g_opt.audioOut.c_str(), "wb");
-        if (outFile) {
+        std::string err;
+        if (g_audioOutput.file || OutputOpen(g_audioOutput, g_opt.audioOut, err)) {
+            outFile = &g_audioOutput;
             uint8_t h[44];
             WavHeader(h, 0);
-            std::fwrite(h, 1, sizeof h, outFile);
+            OutputWrite(*outFile, h, sizeof h);
         } else {
-            std::fprintf(stderr, "velmora: cannot write %s\n", g_opt.audioOut.c_str());
+            std::fprintf(stderr, "velmora: cannot write %s\n", err.c_str());
         }
     }
 }
@@ -192,9 +194,8 @@ void A_Shutdown() {
     if (outFile) {
         uint8_t h[44];
         WavHeader(h, outFrames);
-        std::fseek(outFile, 0, SEEK_SET);
-        std::fwrite(h, 1, sizeof h, outFile);
-        std::fclose(outFile);
+        OutputRewriteStart(*outFile, h, sizeof h);
+        OutputClose(*outFile);
         outFile = nullptr;
     }
     toPage = false;
@@ -205,7 +206,7 @@ void A_HeadlessFrame() {
     if (!outFile) return;
     static int16_t block[kFrameBlock * 2];
     Mix(block, kFrameBlock);
-    std::fwrite(block, sizeof block, 1, outFile);
+    OutputWrite(*outFile, block, sizeof block);
     outFrames += kFrameBlock;
 }
 

@@ -1,7 +1,9 @@
 // web_files.cpp -- files for the browser and Node builds: the executable's
 // folder, the preference folder, the resource search path over plain files
-// and the pack (a ZIP archive read here), and PNG decoding with stb_image.
+// and the pack (a ZIP archive read here), and PNG pictures in and out with
+// stb_image and stb_image_write.
 #include "internal.h"
+#include "outfile.h"
 
 #include <emscripten.h>
 
@@ -15,6 +17,7 @@
 #pragma clang diagnostic ignored "-Wunused-function"
 #pragma clang diagnostic ignored "-Wunused-parameter"
 #pragma clang diagnostic ignored "-Wsign-compare"
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -22,6 +25,9 @@
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
 #pragma clang diagnostic pop
 
 // ---------------------------------------------------------------------------
@@ -201,7 +207,7 @@ bool LookupRead(const std::string &path, std::vector<uint8_t> &out) {
 // Pictures
 // ---------------------------------------------------------------------------
 
-bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
+bool DecodePngPixels(const std::vector<uint8_t> &bytes, TextureData &tex) {
     if (bytes.size() < 8 || bytes.size() > (1u << 28)) return false;
     int w = 0, h = 0, n = 0;
     stbi_uc *px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
@@ -211,4 +217,20 @@ bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
     tex.rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
     stbi_image_free(px);
     return w > 0 && h > 0;
+}
+
+static void AppendBytes(void *context, void *data, int size) {
+    auto *v = static_cast<std::vector<uint8_t> *>(context);
+    const uint8_t *b = static_cast<const uint8_t *>(data);
+    v->insert(v->end(), b, b + size);
+}
+
+bool EncodePng(const std::vector<uint8_t> &rgba, int width, int height, std::vector<uint8_t> &png) {
+    png.clear();
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
+    // RGB, as the desktop writes it: a screenshot has no transparency.
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+    return stbi_write_png_to_func(AppendBytes, &png, width, height, 3, rgb.data(), width * 3) && !png.empty();
 }
