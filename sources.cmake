@@ -45,6 +45,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/userfile.cpp
   platform/web_audio.cpp
   platform/web_files.cpp
+  platform/web_render.cpp
   platform/web_window.cpp
 )
 

@@ -18,14 +18,6 @@ void W_Sample(LiveInput *in) { *in = LiveInput{}; }
 PictureRect W_PictureRect() { return {0, 0, 640, 480, false}; }
 SDL_Window *W_Handle() { return nullptr; }
 
-bool R_Init() { return false; }
-void R_Shutdown() {}
-bool R_Active() { return false; }
-void R_UploadTexture(TextureData *) {}
-void R_DeleteTexture(TextureData *) {}
-void R_Clear(uint32_t) {}
-void R_SetState(int, int) {}
-void R_DrawQuads(const TextureData *, const Quad *, int) {}
-void R_Present() {}
-void R_ReadPixels(std::vector<uint8_t> &rgba) { rgba.clear(); }
-bool R_SavePNG(const char *) { return false; }
+void PagePresent(const uint8_t *rgba) {
+    EM_ASM({ if (Module.velmoraPresent) Module.velmoraPresent($0); }, rgba);
+}

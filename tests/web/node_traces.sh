@@ -5,8 +5,8 @@
 # tools/gallery; see tests/demo_digests.sh), replayed by the native build and
 # by the Node build: the traces, the user.dat left behind and the exit
 # status must be the same, byte for byte.  Then a few command lines that
-# must fail, failing the same way, and a root whose data is a plain folder
-# instead of the pack.
+# must fail, failing the same way, a root whose data is a plain folder
+# instead of the pack, and screenshots with the same pixels.
 set -uo pipefail
 [ $# -ge 3 ] || { echo "usage: node_traces.sh VELMORA DATA_BIN SOURCE_DIR [VELMORA_JS]" >&2; exit 2; }
 velmora=$1 data=$2 source=$3 js=${4:-$3/build-web/node/velmora.js}
@@ -69,6 +69,13 @@ n=$((n + 1))
 what[n]="a root without data"
 compare "$n" - empty_root --headless --root @ROOT@ --seed 5 --frames 120 --trace @TRACE@ &
 n=$((n + 1))
+# Screenshots drawn by the same rasteriser: the PNGs' pixels must be equal
+# (the encoders differ, so the files may not be).
+shots=(--screenshot 1:@ROOT@/a.png --screenshot 150:@ROOT@/b.png --screenshot 560:@ROOT@/c.png)
+what[n]="screenshots of first-round.dem"
+shot_run=$n
+compare "$n" - pack_root --headless --root @ROOT@ --frames 600 --replay "$source/tests/demos/first-round.dem" "${shots[@]}" &
+n=$((n + 1))
 # Command lines refused before anything runs: the same message, exit 2.
 for bad in "--frames x" "--seed -1" "--replay /nonexistent.dem" "--bogus" "--screenshot 5" "--timedemo"; do
     what[n]="refused: $bad"
@@ -77,6 +84,19 @@ for bad in "--frames x" "--seed -1" "--replay /nonexistent.dem" "--bogus" "--scr
     n=$((n + 1))
 done
 wait
+
+for f in a b c; do
+    /usr/bin/python3 - "$work/$shot_run.native/$f.png" "$work/$shot_run.node/$f.png" >>"$work/$shot_run.diff" <<'PY'
+import sys
+from PIL import Image
+try:
+    a, b = (Image.open(p).convert("RGBA") for p in sys.argv[1:3])
+except OSError as e:
+    sys.exit(print("screenshot missing:", e))
+if a.size != b.size or a.tobytes() != b.tobytes():
+    print("screenshot pixels differ:", sys.argv[2])
+PY
+done
 
 status=0
 for ((i = 0; i < n; i++)); do
