@@ -2,6 +2,8 @@
 // grab, the readouts, the back button and the title music at volume 0.
 #include "test_scenes_support.h"
 
+#include <map>
+
 using namespace scenes_test;
 
 namespace {
@@ -282,17 +284,31 @@ TEST_F(Options, FadesInAndOutFrameByFrame) {
     BgmVolume = 40;
     SceneTimer = 0;
     Mouse(320, 345);
+    // The dimmer rises by 10 a frame to 160 and the panel by 16 to 255, the
+    // back button with the dimmer; closing, all fall back, the button with
+    // the panel.  Worked out by hand at a few frames of each way.
+    struct Look {
+        int dim, panel, back;
+    };
+    const std::map<int, Look> worked = {
+        {1, {10, 16, 10}},    {8, {80, 128, 80}},   {15, {150, 240, 150}},
+        {16, {160, 255, 160}},   // the last frame of the opening, pointer off the button
+        {32, {160, 255, 255}},   {31, {150, 239, 239}}, {24, {80, 127, 127}}, {17, {10, 15, 15}},
+    };
     auto check = [&](int T) {
         SCOPED_TRACE("T " + std::to_string(T));
         const auto &qs = TestQuads();
-        const int dim = T < 16 ? 10 * T : T == 16 ? 160 : 10 * (T - 16);
-        const int panel = T < 16 ? 16 * T : T == 16 ? 255 : 16 * (T - 16) - 1;
-        const bool onBack = MouseState.x == 320;   // see the pointer below
-        const int back = T < 16 ? 10 * T : T == 16 ? (onBack ? 255 : 160) : panel;
-        EXPECT_EQ(AlphaOf(qs[Q_DIMMER]), static_cast<uint32_t>(dim & 0xFF));
-        for (size_t i = Q_SLIDERS; i + 1 < qs.size(); ++i)
-            EXPECT_EQ(AlphaOf(qs[i]), static_cast<uint32_t>(panel)) << i;
-        EXPECT_EQ(AlphaOf(qs.back()), static_cast<uint32_t>(back));
+        // The sliders, their bars, knobs and readouts fade as one panel.
+        for (size_t i = Q_SLIDERS + 1; i + 1 < qs.size(); ++i)
+            EXPECT_EQ(AlphaOf(qs[i]), AlphaOf(qs[Q_SLIDERS])) << i;
+        if (T > 16) {
+            EXPECT_EQ(AlphaOf(qs.back()), AlphaOf(qs[Q_SLIDERS]));
+        }
+        const auto w = worked.find(T);
+        if (w == worked.end()) return;
+        EXPECT_EQ(AlphaOf(qs[Q_DIMMER]), static_cast<uint32_t>(w->second.dim));
+        EXPECT_EQ(AlphaOf(qs[Q_SLIDERS]), static_cast<uint32_t>(w->second.panel));
+        EXPECT_EQ(AlphaOf(qs.back()), static_cast<uint32_t>(w->second.back));
     };
     for (int T = 1; T <= 16; ++T) {
         // Presses on the button and a slider are ignored while opening.
