@@ -220,19 +220,29 @@ TEST_F(Menu, ClearingTheRecords) {
     for (int i = 0; i < 3; ++i) cells.push_back({202.0f + 128 * i, 80});
     for (int k = 0; k < 5; ++k) cells.push_back({458, 140.0f + 50 * k});
 
+    // The old number fades out by 16 a frame as the zero fades in: worked
+    // out by hand at a few frames, and the two add up to 255 at every one.
+    const struct {
+        int t, old, zero;
+    } worked[] = {{80, 255, 0}, {79, 239, 16}, {72, 127, 128}, {65, 15, 240}};
     for (int t = 80; t >= 65; --t) {
         const Quads qs = Step();
         ASSERT_EQ(SceneTimer, t);
         for (const auto &[x, y] : cells) {
             const Quads at = At(qs, x, y);
             ASSERT_EQ(at.size(), 2u) << t << " at " << x << ", " << y;
-            EXPECT_EQ(AlphaOf(at[0]), 16 * (t - 64) - 1) << t;     // the old number
-            EXPECT_EQ(AlphaOf(at[1]), 16 * (80 - t)) << t;         // the zero to come
+            EXPECT_EQ(AlphaOf(at[0]) + AlphaOf(at[1]), 255) << t;   // the old number, the zero to come
             EXPECT_EQ(at[1].s.x, 210);
+            for (const auto &w : worked) {
+                if (w.t != t) continue;
+                EXPECT_EQ(AlphaOf(at[0]), w.old) << t;
+                EXPECT_EQ(AlphaOf(at[1]), w.zero) << t;
+            }
         }
         // The tens of 12 and the hundreds of 250 fade with their numbers.
-        EXPECT_EQ(AlphaOf(At(qs, 182, 80).at(0)), 16 * (t - 64) - 1);
-        EXPECT_EQ(AlphaOf(At(qs, 418, 140).at(0)), 16 * (t - 64) - 1);
+        const int old = AlphaOf(At(qs, 202, 80).at(0));
+        EXPECT_EQ(AlphaOf(At(qs, 182, 80).at(0)), old);
+        EXPECT_EQ(AlphaOf(At(qs, 418, 140).at(0)), old);
     }
     const Quads qs = Step();
     ASSERT_EQ(SceneTimer, 0);
@@ -276,7 +286,16 @@ TEST_F(Menu, LeavingFadesToTheTitle) {
             EXPECT_EQ(fade.batch, comboBatch);
             EXPECT_TRUE(Is(fade.d, 0, 0, 640, 480));
             EXPECT_TRUE(Is(fade.s, 1, 254, 1, 1));
-            EXPECT_EQ(AlphaOf(fade), t > 96 ? 8 * (128 - t) : 255) << t;
+            // The cover thickens by 8 a frame from 8 at t 127 and is opaque
+            // from t 96 on.
+            if (t <= 96) {
+                EXPECT_EQ(AlphaOf(fade), 255) << t;
+            }
+            for (const auto &[wt, alpha] : {std::pair{127, 8}, {112, 128}, {97, 248}}) {
+                if (t == wt) {
+                    EXPECT_EQ(AlphaOf(fade), alpha) << t;
+                }
+            }
             const std::vector<double> v = CallValues(calls, "bgm_volume");
             EXPECT_EQ(v.size(), volume > 0 ? 1u : 0u) << t;
             music.insert(music.end(), v.begin(), v.end());

@@ -152,13 +152,19 @@ TEST_F(Table, CommitCarriesTheChosenCardsToTheRows) {
         {96, 488, 32, false}, {89, 334, 74, false}, {88, 312, 80, true}, {81, 158, 122, true},
     };
     const Key *key = keys;
-    for (int t = 96; t >= 81; --t) {
+    // One eighth of a quarter turn every frame from the click: a quarter
+    // turn (16384) after 8 frames, where the back shows.
+    int frame = 0;
+    for (int t = 96; t >= 81; --t, ++frame) {
         const Quads qs = Step();
         ASSERT_EQ(SceneTimer, t);
         // Computer's hand slot 0 is the first card of side 1.
         const Quads table = InBatch(qs, tableBatch);
         const QuadRecord &card = table.at(4 + 7);
-        ExpectFlip(card, (96 - t) * TURN);
+        ExpectFlip(card, frame * TURN);
+        if (t == 88) {
+            EXPECT_EQ(card.angle[1], 16384);
+        }
         EXPECT_EQ(card.argb, OPAQUE);
         EXPECT_EQ(card.d.w, 48);
         EXPECT_EQ(card.d.h, 64);
