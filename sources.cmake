@@ -7,6 +7,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/audio.cpp
   platform/core.cpp
   platform/demo.cpp
+  platform/ending.cpp
   platform/expose.cpp
   platform/files.cpp
   platform/help.cpp

@@ -78,6 +78,9 @@ void MainCallback() {
     SaveUserData();
 }
 
+// The display went away: the records are kept as the shutdown keeps them.
+void SessionEndCallback() { SaveUserData(); }
+
 bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {
     if (msg == MSG_KEYDOWN && wparam == KEY_ESCAPE) EndApplication();
     return true;

@@ -85,6 +85,7 @@ bool StartGraphics() {
         UploadAllTextures();
         ApplyRenderState();
     }
+    if (ok && !g_opt.headless) StartEndWatcher();
     if (ok) A_Init(g_opt.headless);
     graphicsStarted = ok;
     if (TraceOn()) TraceCall(std::string("[\"start_graphics\",") + (ok ? "true" : "false") + "]");
@@ -220,6 +221,13 @@ bool PumpMessages(int) {
             if (!g_opt.record.empty()) RecordEvent(next, DEMO_CLOSE, 0);
             CloseRequested();
         }
+    }
+    // A signal ends the run as the close box does (and is recorded so).
+    static bool signalSeen;
+    if (EndSignalled() && !signalSeen) {
+        signalSeen = true;
+        if (!endPending && !g_opt.record.empty()) RecordEvent(next, DEMO_CLOSE, 0);
+        CloseRequested();
     }
     if (replaying) DeliverDemoEvents(next);
     if (!g_opt.headless) W_Pace(frameRate);

@@ -238,6 +238,16 @@ std::string UserFilePath(const char *name);
 std::string PreferenceDir();
 
 // ---------------------------------------------------------------------------
+// Ends from outside (ending.cpp): signals and a lost display.
+// ---------------------------------------------------------------------------
+
+void InstallEndHandlers();
+void NoteRecordsRead();          // the records have been read: a signal now ends the run as the close box does
+bool EndSignalled();             // SIGTERM, SIGINT or SIGHUP came
+void StartEndWatcher();          // a window's event wait is woken by a signal
+[[noreturn]] void EndOnLostDisplay();   // saves the records and leaves at once
+
+// ---------------------------------------------------------------------------
 // Window handle for the renderer (window.cpp).
 // ---------------------------------------------------------------------------
 

@@ -156,6 +156,7 @@ void DiscardOutputs() {
 }
 
 int main(int argc, char **argv) {
+    InstallEndHandlers();
     ParseOptions(argc, argv);
     if (!g_opt.replay.empty()) {
         std::string err;

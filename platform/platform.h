@@ -148,6 +148,9 @@ int WriteUserFile(const char *name, const void *buf, int size);
 bool InitCallback();
 void MainCallback();
 bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+// The session ends without the frame loop's own shutdown (the display went
+// away): what must outlive the run is saved here.
+void SessionEndCallback();
 
 // Appends the game's state keys to a trace line, as ,"key":value pairs.
 void AppendTraceState(std::string &out);

@@ -62,6 +62,7 @@ int ReadUserFile(const char *name, void *buf, int size) {
         }
     }
     if (TraceOn()) TraceCall("[\"file_read\"," + JsonString(name) + "," + std::to_string(got) + "]");
+    NoteRecordsRead();
     return got;
 }
 

@@ -63,6 +63,12 @@ static void FindX11Pointer() {
     queryPointer = reinterpret_cast<QueryPointerFn>(SDL_LoadFunction(x11Library, "XQueryPointer"));
     x11Display = info.info.x11.display;
     x11Window = info.info.x11.window;
+    // Xlib's own handler of a lost connection calls exit(), which runs
+    // destructors and may wait on threads: save the records and leave.
+    using IOErrorFn = int (*)(Display *);
+    using SetIOErrorFn = IOErrorFn (*)(IOErrorFn);
+    if (auto set = reinterpret_cast<SetIOErrorFn>(SDL_LoadFunction(x11Library, "XSetIOErrorHandler")))
+        set([](Display *) -> int { EndOnLostDisplay(); });
 }
 
 static void DropX11Pointer() {

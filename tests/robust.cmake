@@ -102,3 +102,15 @@ if(VELMORA_SANITIZE)
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ROBUST_DIR}/keep_libraries.cpp>)
   target_link_options(velmora_platform INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 endif()
+
+# ---------------------------------------------------------------------------
+# The game ended from outside: signals, and an X server of the test's own
+# killed under a running window.
+# ---------------------------------------------------------------------------
+
+foreach(case display_lost sigterm_window sighup_inactive sigint_headless before_records)
+  add_test(NAME faults_end_${case}
+    COMMAND bash ${ROBUST_DIR}/end_faults.sh ${case} $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(faults_end_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS desktop)
+endforeach()

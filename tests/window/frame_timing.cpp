@@ -78,3 +78,4 @@ bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {
 }
 
 void AppendTraceState(std::string &) {}
+void SessionEndCallback() {}
