@@ -216,10 +216,11 @@ game_rules_page)
     # every frame's mouse and every key the game saw).
     need_display
     game first --trace "$work/trace.jsonl" --record "$work/rec.dem"
+    # While the game runs, its trace is trace.jsonl.partial.
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     xdotool mousemove --window "$win" 20 20
-    frames() { grep -c '"k":"frame"' "$work/trace.jsonl"; }
+    frames() { grep -c '"k":"frame"' "$work/trace.jsonl.partial"; }
     # still: waits (15 s at most) until no frame has run for half a second.
     still() {
         local n m
@@ -244,7 +245,7 @@ game_rules_page)
     press_key "$win" F1
     still || fail "F1 did not hold the game"
     held=$(frames)
-    left=$(tail -n1 "$work/trace.jsonl" | sed -n 's/.*"f":\([0-9]*\).*/\1/p')
+    left=$(tail -n1 "$work/trace.jsonl.partial" | sed -n 's/.*"f":\([0-9]*\).*/\1/p')
     # The wheel, Page Down and Escape all go to the page.
     xdotool click 4
     press_key "$win" Next
@@ -253,7 +254,7 @@ game_rules_page)
     press_key "$win" Escape
     going_on "$held" || fail "the game did not go on once the page was closed"
     kill -0 "$pid" 2>/dev/null || fail "Escape on the page ended the game"
-    resumed=$(grep '"k":"frame"' "$work/trace.jsonl" | sed -n "$((held + 1))s/.*\"f\":\([0-9]*\).*/\1/p")
+    resumed=$(grep '"k":"frame"' "$work/trace.jsonl.partial" | sed -n "$((held + 1))s/.*\"f\":\([0-9]*\).*/\1/p")
     [ "$resumed" = "$((left + 1))" ] || fail "the game went on at frame $resumed, not $((left + 1))"
     # Opened again, turned over and closed by clicks.
     press_key "$win" F1
@@ -284,13 +285,13 @@ game_first_start)
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     sleep 1
-    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" = 0 ] || fail "the title ran before the page on the first start"
+    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" = 0 ] || fail "the title ran before the page on the first start"
     press_key "$win" F1
     for _ in $(seq 150); do
-        [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" -gt 0 ] && break
+        [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" -gt 0 ] && break
         sleep 0.1
     done
-    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" -gt 0 ] || fail "the title did not start once the page was closed"
+    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" -gt 0 ] || fail "the title did not start once the page was closed"
     press_key "$win" Escape
     finish "$pid" || fail "still running after Escape"
     [ "$status" = 0 ] || fail "exit status $status"
