@@ -75,7 +75,7 @@ bool StartGraphics() {
     if (!g_opt.headless) {
         R_Choose(false);
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
-    } else if (!g_opt.shots.empty()) {
+    } else if (!g_opt.shots.empty() || g_opt.drawAll) {
         // Drawn in software with no window, unless GL is asked for.
         R_Choose(true);
         ok = (!R_WantsGLWindow() || W_Open(appName.c_str(), 640, 480, true)) && R_Init();
@@ -301,8 +301,9 @@ void EndScene() {
     bool shot = false;
     for (const Screenshot &s : g_opt.shots) shot |= s.frame == g_frame;
     if (g_opt.headless) {
-        // Offscreen, only the frames someone asked to see are drawn.
-        if (!shot) return;
+        // Offscreen, only the frames someone asked to see are drawn (all
+        // of them with --draw-all).
+        if (!shot && !g_opt.drawAll) return;
         frameDrawn = FrameRender(true);
     } else {
         frameDrawn = FrameRender(shot || W_TakeExposed());

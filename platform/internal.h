@@ -30,6 +30,7 @@ struct PlatformOptions {
     int scale = 1;                 // window scale factor 1..4
     std::string renderer = "auto"; // auto, gl or software
     bool verbose = false;
+    bool drawAll = false;          // headless: draw every frame, as for a screenshot
 };
 extern PlatformOptions g_opt;
 

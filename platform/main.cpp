@@ -33,6 +33,7 @@ static const char USAGE[] =
     "  --scale N            window of N x 640 by N x 480 (1 to 4)\n"
     "  --renderer R         auto (GL with a GPU, else software), gl or software\n"
     "  --verbose            say which renderer draws, and why\n"
+    "  --draw-all           headless: draw every frame in full, as a screenshot would\n"
     "  --help, --version\n";
 
 [[noreturn]] static void Bad(const std::string &what) {
@@ -107,6 +108,8 @@ static void ParseOptions(int argc, char **argv) {
                 Bad("--renderer needs auto, gl or software, not \"" + g_opt.renderer + "\"");
         } else if (a == "--verbose") {
             g_opt.verbose = true;
+        } else if (a == "--draw-all") {
+            g_opt.drawAll = true;
         } else {
             Bad("unknown option \"" + a + "\"");
         }

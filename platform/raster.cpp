@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -47,59 +48,105 @@ inline int64_t FloorDiv(int64_t n, int64_t d) {
     return q;
 }
 
-// One shaded pixel (8-bit channels) onto the picture.
+// Mul255 on the two channels in bits 0-7 and 16-23 of a word at once.
+inline uint32_t Mul255x2(uint32_t pair, uint32_t y) {
+    const uint32_t t = pair * y + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// One shaded pixel (0xAARRGGBB, 8-bit channels) onto the picture.
 template <bool TEST, bool BLEND>
-inline void Put(uint32_t *d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+inline void Put(uint32_t *d, uint32_t c) {
+    const uint32_t a = c >> 24;
     if (TEST && a <= 8) return;
     if (!BLEND || a == 255) {
-        *d = a << 24 | r << 16 | g << 8 | b;
+        *d = c;
         return;
     }
     const uint32_t old = *d, ia = 255 - a;
-    r = Mul255(r, a) + Mul255((old >> 16) & 0xFF, ia);
-    g = Mul255(g, a) + Mul255((old >> 8) & 0xFF, ia);
-    b = Mul255(b, a) + Mul255(old & 0xFF, ia);
-    a = a + Mul255(old >> 24, ia);
-    *d = a << 24 | r << 16 | g << 8 | b;
+    const uint32_t rb = Mul255x2(c & 0x00FF00FFu, a) + Mul255x2(old & 0x00FF00FFu, ia);
+    const uint32_t ag = (a << 16 | Mul255((c >> 8) & 0xFF, a)) + Mul255x2((old >> 8) & 0x00FF00FFu, ia);
+    *d = ag << 8 | rb;
 }
 
 // The tint, channel by channel.
 struct Tint {
     uint32_t a, r, g, b;
+    bool white;
     explicit Tint(uint32_t argb)
-        : a(argb >> 24), r((argb >> 16) & 0xFF), g((argb >> 8) & 0xFF), b(argb & 0xFF) {}
+        : a(argb >> 24), r((argb >> 16) & 0xFF), g((argb >> 8) & 0xFF), b(argb & 0xFF),
+          white(argb == 0xFFFFFFFFu) {}
 };
 
 // A filtered channel in 8.8 fixed point (0..65280) times an 8-bit tint,
 // back to 8 bits, rounded.
 inline uint32_t TintChannel(uint32_t f, uint32_t t) { return (f * t + 32640) / 65280; }
 
+// A texel times the tint: what TintChannel gives for a texel sampled at
+// its centre (f = 256 c).
+inline uint32_t TintTexel(uint32_t c, const Tint &t) {
+    if (t.white) return c;
+    return Mul255(c >> 24, t.a) << 24 | Mul255((c >> 16) & 0xFF, t.r) << 16 |
+           Mul255((c >> 8) & 0xFF, t.g) << 8 | Mul255(c & 0xFF, t.b);
+}
+
+// Channels b, r (or g, a) of a texel 32 bits apart, for weighted sums.
+inline uint64_t Spread(uint32_t c) {
+    return static_cast<uint64_t>(c & 0xFF) | static_cast<uint64_t>(c & 0xFF0000) << 16;
+}
+
 // Samples the texture at texel-space position (si, ti) / 256 (already
 // shifted by half a texel, so an integer lands on a texel centre) and
 // shades one pixel with it.
-template <bool TEST, bool BLEND>
-inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, const Tint &tint) {
-    int x0 = si >> 8, y0 = ti >> 8;
-    const uint32_t fx = si & 0xFF, fy = ti & 0xFF;
-    int x1 = x0 + 1, y1 = y0 + 1;
-    const int wmax = t.width - 1, hmax = t.height - 1;
-    x0 = x0 < 0 ? 0 : (x0 > wmax ? wmax : x0);
-    x1 = x1 < 0 ? 0 : (x1 > wmax ? wmax : x1);
+// The two texture rows around ti / 256 and the weight of the lower one.
+struct Rows {
+    const uint32_t *row0, *row1;
+    uint32_t fy;
+};
+
+inline Rows RowsAt(const RsTexture &t, int32_t ti) {
+    int y0 = ti >> 8, y1 = y0 + 1;
+    const int hmax = t.height - 1;
     y0 = y0 < 0 ? 0 : (y0 > hmax ? hmax : y0);
     y1 = y1 < 0 ? 0 : (y1 > hmax ? hmax : y1);
-    const uint32_t *row0 = t.texels + static_cast<long>(y0) * t.width;
-    const uint32_t *row1 = t.texels + static_cast<long>(y1) * t.width;
+    return {t.texels + static_cast<long>(y0) * t.width, t.texels + static_cast<long>(y1) * t.width,
+            static_cast<uint32_t>(ti & 0xFF)};
+}
+
+template <bool TEST, bool BLEND>
+inline void SampleRowsPut(uint32_t *d, const Rows &r, int width, int32_t si, const Tint &tint) {
+    int x0 = si >> 8;
+    const uint32_t fx = si & 0xFF, fy = r.fy;
+    int x1 = x0 + 1;
+    const int wmax = width - 1;
+    x0 = x0 < 0 ? 0 : (x0 > wmax ? wmax : x0);
+    x1 = x1 < 0 ? 0 : (x1 > wmax ? wmax : x1);
+    const uint32_t *row0 = r.row0, *row1 = r.row1;
     const uint32_t c00 = row0[x0], c10 = row0[x1], c01 = row1[x0], c11 = row1[x1];
-    const uint32_t wx0 = 256 - fx, wy0 = 256 - fy;
-    uint32_t f[4];
-    for (int k = 0; k < 4; ++k) {
-        const int sh = 24 - 8 * k;   // a, r, g, b
-        const uint32_t top = ((c00 >> sh) & 0xFF) * wx0 + ((c10 >> sh) & 0xFF) * fx;
-        const uint32_t bot = ((c01 >> sh) & 0xFF) * wx0 + ((c11 >> sh) & 0xFF) * fx;
-        f[k] = (top * wy0 + bot * fy + 128) >> 8;
+    // The four weights sum to 65536; each channel's sum fits its 32 bits.
+    const uint64_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
+    const uint64_t w01 = (256 - fx) * fy, w11 = fx * fy;
+    constexpr uint64_t HALF = 128 | 128ull << 32, LANES = 0x00FFFFFFull | 0x00FFFFFFull << 32;
+    const uint64_t rb = ((Spread(c00) * w00 + Spread(c10) * w10 + Spread(c01) * w01 +
+                          Spread(c11) * w11 + HALF) >> 8) & LANES;
+    const uint64_t ag = ((Spread(c00 >> 8) * w00 + Spread(c10 >> 8) * w10 + Spread(c01 >> 8) * w01 +
+                          Spread(c11 >> 8) * w11 + HALF) >> 8) & LANES;
+    // 8.8 fixed point, 0..65280.
+    const uint32_t fb = static_cast<uint32_t>(rb), fr = static_cast<uint32_t>(rb >> 32);
+    const uint32_t fg = static_cast<uint32_t>(ag), fa = static_cast<uint32_t>(ag >> 32);
+    uint32_t c;
+    if (tint.white) {   // (f 255 + 32640) / 65280 is (f + 128) / 256
+        c = ((fa + 128) >> 8) << 24 | ((fr + 128) >> 8) << 16 | ((fg + 128) >> 8) << 8 | ((fb + 128) >> 8);
+    } else {
+        c = TintChannel(fa, tint.a) << 24 | TintChannel(fr, tint.r) << 16 |
+            TintChannel(fg, tint.g) << 8 | TintChannel(fb, tint.b);
     }
-    Put<TEST, BLEND>(d, TintChannel(f[1], tint.r), TintChannel(f[2], tint.g),
-                     TintChannel(f[3], tint.b), TintChannel(f[0], tint.a));
+    Put<TEST, BLEND>(d, c);
+}
+
+template <bool TEST, bool BLEND>
+inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, const Tint &tint) {
+    SampleRowsPut<TEST, BLEND>(d, RowsAt(t, ti), t.width, si, tint);
 }
 
 // A corner snapped to 1/256 of a pixel.
@@ -177,8 +224,11 @@ inline int32_t TexelFixed(double s, int size) {
     return static_cast<int32_t>(s + 1024.0) - 1024;
 }
 
+// shared: the quad's plane, when both its triangles lie in one (else each
+// triangle makes its own).
 template <bool TEST, bool BLEND>
-void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, const RsVertex &vc) {
+void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, const RsVertex &vc,
+              const Plane *shared) {
     Point p0, p1, p2;
     if (!Snap(va, p0) || !Snap(vb, p1) || !Snap(vc, p2)) return;
     const RsVertex *a = &va, *b = &vb, *c = &vc;
@@ -190,8 +240,13 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
     }
     const Edge e[3] = {MakeEdge(p0, p1), MakeEdge(p1, p2), MakeEdge(p2, p0)};
     Plane pl{};
-    if (tex && !MakePlane(p0, p1, p2, *a, *b, *c, pl)) return;
+    if (shared) {
+        pl = *shared;
+    } else if (tex && !MakePlane(p0, p1, p2, *a, *b, *c, pl)) {
+        return;
+    }
     const Tint tint(a->argb);
+    const uint32_t colour = a->argb;
 
     const int64_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
     const int64_t minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
@@ -206,7 +261,7 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         if (lo > hi) continue;
         uint32_t *d = &picture[py * RS_WIDTH];
         if (!tex) {
-            for (int64_t px = lo; px <= hi; ++px) Put<TEST, BLEND>(d + px, tint.r, tint.g, tint.b, tint.a);
+            for (int64_t px = lo; px <= hi; ++px) Put<TEST, BLEND>(d + px, colour);
             continue;
         }
         const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
@@ -230,26 +285,22 @@ void CentresBetween(int64_t lo, int64_t hi, bool includeLow, int limit, int64_t 
     if (last > limit - 1) last = limit - 1;
 }
 
-// An axis-aligned quad whose texture runs one texel a screen pixel, in the
-// same direction, on both axes.  False when the quad is not one.
+// A quad with its sides along the picture's axes and its texture's axes
+// along them too, at any scale: each row samples one pair of texture rows
+// and each column the same texels.  An unscaled one (a texel a pixel) is
+// simpler still, and a plain copy where it is opaque and untinted.  False
+// when the quad is not one of these.
+bool QuadPlane(const RsQuad &q, Plane &pl);
+
 template <bool TEST, bool BLEND>
-bool UnscaledQuad(const RsTexture *tex, const RsQuad &q) {
+bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     const RsVertex &tl = q.v[0], &tr = q.v[1], &bl = q.v[2], &br = q.v[3];
     if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
     if (tl.v != tr.v || bl.v != br.v || tl.u != bl.u || tr.u != br.u) return false;
     if (tl.argb != tr.argb || tl.argb != bl.argb) return false;
     Point p0, p1, p2;
     if (!Snap(tl, p0) || !Snap(tr, p1) || !Snap(bl, p2)) return false;
-    // Corners already on the 1/256 grid, so the snap moved nothing.
-    if (p0.x != static_cast<double>(tl.x) * 256.0 || p0.y != static_cast<double>(tl.y) * 256.0 ||
-        p1.x != static_cast<double>(tr.x) * 256.0 || p2.y != static_cast<double>(bl.y) * 256.0)
-        return false;
     if (p0.x == p1.x || p0.y == p2.y) return true;   // nothing to draw
-    if (tex) {
-        if (static_cast<double>(tr.u) - tl.u != static_cast<double>(tr.x) - tl.x) return false;
-        if (static_cast<double>(bl.v) - tl.v != static_cast<double>(bl.y) - tl.y) return false;
-        if (tr.x < tl.x || bl.y < tl.y) return false;
-    }
     // The pixels whose centres the two triangles cover.
     const int64_t xl = std::min(p0.x, p1.x), xr = std::max(p0.x, p1.x);
     const int64_t yt = std::min(p0.y, p2.y), yb = std::max(p0.y, p2.y);
@@ -261,53 +312,74 @@ bool UnscaledQuad(const RsTexture *tex, const RsQuad &q) {
     if (!tex) {
         for (int64_t py = row0; py <= row1; ++py) {
             uint32_t *d = &picture[py * RS_WIDTH];
-            for (int64_t px = col0; px <= col1; ++px) Put<TEST, BLEND>(d + px, tint.r, tint.g, tint.b, tint.a);
+            for (int64_t px = col0; px <= col1; ++px) Put<TEST, BLEND>(d + px, tl.argb);
         }
         return true;
     }
-    // The general path's coordinates: the same plane, so the same texels
-    // and weights.
+    // The general path's plane, so the same texels and weights.
     Plane pl;
-    if (!MakePlane(p0, p1, p2, tl, tr, bl, pl)) return true;
-    // The texture steps one texel a pixel along the whole row unless the
-    // clamp at its edge stops it: then the general path draws the quad.
-    const int32_t si0 = TexelFixed(pl.s0 + pl.sx * static_cast<double>(col0), tex->width);
-    const int32_t siEnd = TexelFixed(pl.s0 + pl.sx * static_cast<double>(col1), tex->width);
-    if (pl.sy != 0.0 || pl.tx != 0.0 || siEnd - si0 != (col1 - col0) * 256) return false;
-    const bool white = tl.argb == 0xFFFFFFFFu;
-    const bool whole = (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 && (siEnd >> 8) < tex->width;
+    if (!QuadPlane(q, pl)) return false;
+    if (pl.sy != 0.0 || pl.tx != 0.0) return false;
+    int32_t si[RS_WIDTH];
+    for (int64_t px = col0; px <= col1; ++px)
+        si[px] = TexelFixed(pl.s0 + pl.sy * 0.0 + pl.sx * static_cast<double>(px), tex->width);
+    // One texel a pixel, never clamped, on texel centres.
+    const int32_t si0 = si[col0], siEnd = si[col1];
+    const bool whole = siEnd - si0 == (col1 - col0) * 256 && (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 &&
+                       (siEnd >> 8) < tex->width;
     for (int64_t py = row0; py <= row1; ++py) {
         uint32_t *d = &picture[py * RS_WIDTH];
-        const int32_t ti = TexelFixed(pl.t0 + pl.ty * static_cast<double>(py), tex->height);
+        const int32_t ti = TexelFixed(pl.t0 + pl.ty * static_cast<double>(py) + pl.tx * 0.0, tex->height);
         const int32_t row = ti >> 8;
-        if (white && whole && (ti & 0xFF) == 0 && row >= 0 && row < tex->height) {
-            // Texel centres exactly: each pixel is its texel.
+        if (whole && (ti & 0xFF) == 0 && row >= 0 && row < tex->height) {
+            // Texel centres exactly: each pixel is its texel, tinted.
             const uint32_t *s = tex->texels + static_cast<long>(row) * tex->width + (si0 >> 8);
             uint32_t *out = d + col0;
             const int64_t n = col1 - col0 + 1;
-            for (int64_t i = 0; i < n; ++i) {
-                const uint32_t c = s[i];
-                if (!(TEST || BLEND) || c >> 24 == 255) {
-                    out[i] = c;
-                } else {
-                    Put<TEST, BLEND>(out + i, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
+            if (tint.white) {
+                uint32_t all = 0xFFFFFFFFu;
+                for (int64_t i = 0; i < n; ++i) all &= s[i];
+                if (!(TEST || BLEND) || all >> 24 == 255) {   // opaque: a copy
+                    std::memcpy(out, s, static_cast<size_t>(n) * 4);
+                    continue;
                 }
+                for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, s[i]);
+                continue;
             }
+            for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, TintTexel(s[i], tint));
             continue;
         }
+        const Rows rows = RowsAt(*tex, ti);
         for (int64_t px = col0; px <= col1; ++px)
-            SamplePut<TEST, BLEND>(d + px, *tex, si0 + static_cast<int32_t>((px - col0) * 256), ti, tint);
+            SampleRowsPut<TEST, BLEND>(d + px, rows, tex->width, si[px], tint);
     }
     return true;
+}
+
+// A quad's corners as the game makes them form a parallelogram (a turned
+// rectangle, seen without perspective), and so do their texture
+// coordinates: then one plane serves both triangles, computed once, and
+// the fast paths can use the very same one.
+bool QuadPlane(const RsQuad &q, Plane &pl) {
+    Point p[4];
+    for (int i = 0; i < 4; ++i)
+        if (!Snap(q.v[i], p[i])) return false;
+    if (p[0].x + p[3].x != p[1].x + p[2].x || p[0].y + p[3].y != p[1].y + p[2].y) return false;
+    if (static_cast<double>(q.v[0].u) + q.v[3].u != static_cast<double>(q.v[1].u) + q.v[2].u ||
+        static_cast<double>(q.v[0].v) + q.v[3].v != static_cast<double>(q.v[1].v) + q.v[2].v)
+        return false;
+    return MakePlane(p[0], p[1], p[2], q.v[0], q.v[1], q.v[2], pl);
 }
 
 template <bool TEST, bool BLEND>
 void Quads(const RsTexture *tex, const RsQuad *quads, int count) {
     for (int i = 0; i < count; ++i) {
         const RsQuad &q = quads[i];
-        if (fastPaths && UnscaledQuad<TEST, BLEND>(tex, q)) continue;
-        Triangle<TEST, BLEND>(tex, q.v[0], q.v[1], q.v[2]);
-        Triangle<TEST, BLEND>(tex, q.v[1], q.v[3], q.v[2]);
+        if (fastPaths && AxisQuad<TEST, BLEND>(tex, q)) continue;
+        Plane pl;
+        const bool one = tex && QuadPlane(q, pl);
+        Triangle<TEST, BLEND>(tex, q.v[0], q.v[1], q.v[2], one ? &pl : nullptr);
+        Triangle<TEST, BLEND>(tex, q.v[1], q.v[3], q.v[2], one ? &pl : nullptr);
     }
 }
 
