@@ -19,6 +19,16 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+#define RS_INLINE inline __attribute__((always_inline))
+#else
+#define RS_INLINE inline
+#endif
+
 namespace {
 
 uint32_t picture[RS_WIDTH * RS_HEIGHT];
@@ -56,7 +66,7 @@ inline uint32_t Mul255x2(uint32_t pair, uint32_t y) {
 
 // One shaded pixel (0xAARRGGBB, 8-bit channels) onto the picture.
 template <bool TEST, bool BLEND>
-inline void Put(uint32_t *d, uint32_t c) {
+RS_INLINE void Put(uint32_t *d, uint32_t c) {
     const uint32_t a = c >> 24;
     if (TEST && a <= 8) return;
     if (!BLEND || a == 255) {
@@ -67,6 +77,42 @@ inline void Put(uint32_t *d, uint32_t c) {
     const uint32_t rb = Mul255x2(c & 0x00FF00FFu, a) + Mul255x2(old & 0x00FF00FFu, ia);
     const uint32_t ag = (a << 16 | Mul255((c >> 8) & 0xFF, a)) + Mul255x2((old >> 8) & 0x00FF00FFu, ia);
     *d = ag << 8 | rb;
+}
+
+// A run of n pixels all given one colour: the blend's source half is the
+// same for each, so only the destination's is worked out per pixel (four
+// pixels at a time where SSE2 is there).  The same result as Put.
+template <bool TEST, bool BLEND>
+void FillRun(uint32_t *d, int64_t n, uint32_t c) {
+    const uint32_t a = c >> 24;
+    if (TEST && a <= 8) return;
+    if (!BLEND || a == 255) {
+        for (int64_t i = 0; i < n; ++i) d[i] = c;
+        return;
+    }
+    const uint32_t ia = 255 - a;
+    const uint32_t srcRb = Mul255x2(c & 0x00FF00FFu, a);
+    const uint32_t srcAg = a << 16 | Mul255((c >> 8) & 0xFF, a);
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i src = _mm_set1_epi32(static_cast<int>(srcAg << 8 | srcRb));
+    const __m128i mul = _mm_set1_epi16(static_cast<short>(ia));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), mul), half);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), mul), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t old = d[i];
+        const uint32_t rb = srcRb + Mul255x2(old & 0x00FF00FFu, ia);
+        const uint32_t ag = srcAg + Mul255x2((old >> 8) & 0x00FF00FFu, ia);
+        d[i] = ag << 8 | rb;
+    }
 }
 
 // The tint, channel by channel.
@@ -84,8 +130,9 @@ inline uint32_t TintChannel(uint32_t f, uint32_t t) { return (f * t + 32640) / 6
 
 // A texel times the tint: what TintChannel gives for a texel sampled at
 // its centre (f = 256 c).
-inline uint32_t TintTexel(uint32_t c, const Tint &t) {
+RS_INLINE uint32_t TintTexel(uint32_t c, const Tint &t) {
     if (t.white) return c;
+    if (t.r == 255 && t.g == 255 && t.b == 255) return (c & 0xFFFFFFu) | Mul255(c >> 24, t.a) << 24;
     return Mul255(c >> 24, t.a) << 24 | Mul255((c >> 16) & 0xFF, t.r) << 16 |
            Mul255((c >> 8) & 0xFF, t.g) << 8 | Mul255(c & 0xFF, t.b);
 }
@@ -114,7 +161,7 @@ inline Rows RowsAt(const RsTexture &t, int32_t ti) {
 }
 
 template <bool TEST, bool BLEND>
-inline void SampleRowsPut(uint32_t *d, const Rows &r, int width, int32_t si, const Tint &tint) {
+RS_INLINE void SampleRowsPut(uint32_t *d, const Rows &r, int width, int32_t si, const Tint &tint) {
     int x0 = si >> 8;
     const uint32_t fx = si & 0xFF, fy = r.fy;
     int x1 = x0 + 1;
@@ -261,7 +308,7 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         if (lo > hi) continue;
         uint32_t *d = &picture[py * RS_WIDTH];
         if (!tex) {
-            for (int64_t px = lo; px <= hi; ++px) Put<TEST, BLEND>(d + px, colour);
+            FillRun<TEST, BLEND>(d + lo, hi - lo + 1, colour);
             continue;
         }
         const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
@@ -312,7 +359,7 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     if (!tex) {
         for (int64_t py = row0; py <= row1; ++py) {
             uint32_t *d = &picture[py * RS_WIDTH];
-            for (int64_t px = col0; px <= col1; ++px) Put<TEST, BLEND>(d + px, tl.argb);
+            FillRun<TEST, BLEND>(d + col0, col1 - col0 + 1, tl.argb);
         }
         return true;
     }
@@ -327,6 +374,29 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     const int32_t si0 = si[col0], siEnd = si[col1];
     const bool whole = siEnd - si0 == (col1 - col0) * 256 && (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 &&
                        (siEnd >> 8) < tex->width;
+    // A few texels all alike (a quad stretched from one spot of a sheet, as
+    // the fades are): every sample is that texel.
+    {
+        const int32_t tiA = TexelFixed(pl.t0 + pl.ty * static_cast<double>(row0), tex->height);
+        const int32_t tiB = TexelFixed(pl.t0 + pl.ty * static_cast<double>(row1), tex->height);
+        const auto clampX = [&](int32_t x) { return x < 0 ? 0 : (x >= tex->width ? tex->width - 1 : x); };
+        const auto clampY = [&](int32_t y) { return y < 0 ? 0 : (y >= tex->height ? tex->height - 1 : y); };
+        const int32_t xa = clampX(std::min(si0, siEnd) >> 8), xb = clampX((std::max(si0, siEnd) >> 8) + 1);
+        const int32_t ya = clampY(std::min(tiA, tiB) >> 8), yb = clampY((std::max(tiA, tiB) >> 8) + 1);
+        if ((xb - xa + 1) * (yb - ya + 1) <= 16) {
+            const uint32_t first = tex->texels[static_cast<long>(ya) * tex->width + xa];
+            bool alike = true;
+            for (int32_t y = ya; y <= yb && alike; ++y)
+                for (int32_t x = xa; x <= xb; ++x)
+                    alike &= tex->texels[static_cast<long>(y) * tex->width + x] == first;
+            if (alike) {
+                const uint32_t c = TintTexel(first, tint);
+                for (int64_t py = row0; py <= row1; ++py)
+                    FillRun<TEST, BLEND>(&picture[py * RS_WIDTH] + col0, col1 - col0 + 1, c);
+                return true;
+            }
+        }
+    }
     for (int64_t py = row0; py <= row1; ++py) {
         uint32_t *d = &picture[py * RS_WIDTH];
         const int32_t ti = TexelFixed(pl.t0 + pl.ty * static_cast<double>(py) + pl.tx * 0.0, tex->height);
@@ -375,6 +445,12 @@ template <bool TEST, bool BLEND>
 void Quads(const RsTexture *tex, const RsQuad *quads, int count) {
     for (int i = 0; i < count; ++i) {
         const RsQuad &q = quads[i];
+        // A tint this faint leaves every pixel as it was: under the alpha
+        // test nothing passes, and blending at alpha 0 keeps the picture.
+        const uint32_t a = q.v[0].argb >> 24;
+        if (fastPaths && q.v[0].argb == q.v[1].argb && q.v[0].argb == q.v[2].argb &&
+            q.v[0].argb == q.v[3].argb && ((TEST && a <= 8) || (BLEND && a == 0)))
+            continue;
         if (fastPaths && AxisQuad<TEST, BLEND>(tex, q)) continue;
         Plane pl;
         const bool one = tex && QuadPlane(q, pl);

@@ -188,6 +188,8 @@ TEST(Raster, FastPathsMatchTheGeneralPath) {
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint32_t>(i * 2654435761u) | ((i % 5 == 0) ? 0u : 0xFF000000u);
     for (size_t i = 0; i < texels.size(); i += 7) texels[i] = (texels[i] & 0xFFFFFFu) | 0x60000000u;
+    for (int y = 10; y <= 13; ++y)   // a patch of one colour, as a sheet's fade spot
+        for (int x = 10; x <= 13; ++x) texels[y * 37 + x] = 0xC8402010u;
     const RsTexture tex{texels.data(), 37, 23};
     const RsQuad quads[] = {
         Rect(0, 0, 640, 480, 0, 0, 640, 480, 0xFFFFFFFFu),    // clamped nearly everywhere
@@ -204,6 +206,8 @@ TEST(Raster, FastPathsMatchTheGeneralPath) {
         Rect(-10, 470, 30, 30, 0, 0, 30, 30, 0xFFFFFFFFu),       // off the picture's corner
         Rect(620, -5, 30, 30, 0, 0, 30, 30, 0xFFFFFFFFu),
         Rect(350, 40, 0, 30, 0, 0, 0, 30, 0xFFFFFFFFu),          // no width
+        Rect(360, 40, 200, 100, 11.5f, 11.5f, 1, 1, 0xF0FFFFFFu),   // one spot stretched
+        Rect(360, 150, 200, 100, 13.5f, 11.5f, 1, 1, 0xF0FFFFFFu),  // the spot's edge
     };
     for (int state = 0; state < 3; ++state) {
         for (bool textured : {true, false}) {
