@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <climits>
+
 #include <cerrno>
-#endif
+#include <climits>
 
 // ---------------------------------------------------------------------------
 // The folder the program was started from, with a trailing slash.  Falls
@@ -24,17 +21,10 @@
 
 std::string ExecutableDir() {
     std::string path;
-#ifdef _WIN32
-    char buf[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) path.assign(buf, n);
-    const size_t cut = path.find_last_of("\\/");
-#else
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0) path.assign(buf, static_cast<size_t>(n));
     const size_t cut = path.find_last_of('/');
-#endif
     if (cut == std::string::npos) return "./";
     return path.substr(0, cut + 1);
 }
@@ -59,19 +49,6 @@ std::string PreferenceDir() {
 // ends, so a crashed copy never leaves the game locked out.
 // ---------------------------------------------------------------------------
 
-#ifdef _WIN32
-
-bool W_Lock(const char *name) {
-    std::string key = std::string("Local\\") + (name ? name : "app") + ".instance";
-    HANDLE h = CreateMutexA(nullptr, FALSE, key.c_str());
-    if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(h);
-        return false;
-    }
-    return true;   // the handle stays open until the process ends
-}
-
-#else
 
 // The file name: the application name with anything but letters, digits,
 // '-' and '_' turned into '_', so a name never reaches outside the folder.
@@ -110,5 +87,3 @@ bool W_Lock(const char *name) {
     held = fd;   // kept open, so locked, until the process ends
     return true;
 }
-
-#endif

@@ -27,7 +27,7 @@ struct PlatformOptions {
     std::string replay, record, trace, audioOut;
     std::vector<Screenshot> shots;
     bool timedemo = false;
-    int scale = 1;                 // window scale factor 1..4
+    int scale = 0;                 // --scale N (1..4); 0: not given
     std::string renderer = "auto"; // auto, gl or software
     bool verbose = false;
     bool drawAll = false;          // headless: draw every frame, as for a screenshot
@@ -188,8 +188,6 @@ void DeliverKey(uintptr_t wparam);
 // restored): the next frame must be drawn even if it is unchanged
 // (expose.cpp).
 bool W_TakeExposed();
-// Waits for the next frame time on a 1/60 s grid.
-void W_Pace(int fps);
 void W_Sample(LiveInput *in);
 // Where the 640 x 480 picture stands in the window's drawable, in drawable
 // pixels (origin top left): letterboxed, centred.  smooth: the scale is not a
@@ -200,6 +198,57 @@ struct PictureRect {
     bool smooth;
 };
 PictureRect W_PictureRect();
+// The picture's place in a drawable of dw x dh pixels: as large as 4:3
+// allows, or (wholeOnly) the largest whole multiple that fits.
+PictureRect FitPicture(int dw, int dh, bool wholeOnly);
+// A drawable pixel to the game pixel under it (outside 0..639 x 0..479 over
+// the bars and beyond the window).
+struct GamePoint {
+    int32_t x, y;
+};
+GamePoint PictureToGame(const PictureRect &r, int dx, int dy);
+// The largest whole scale, at most most, whose 640 x 480 multiple fits an
+// area of areaW x areaH; 1 when none does.
+int FitScale(int areaW, int areaH, int most);
+// Reads the pointer just before the frame starts (called by the pacing a
+// millisecond before the deadline), so the round trip to the display
+// server falls in the wait and not in the frame.
+void W_ReadPointerAhead();
+
+// ---------------------------------------------------------------------------
+// Pacing (pacing.cpp)
+// ---------------------------------------------------------------------------
+
+// Waits for the next frame time on a 1/fps s grid (or lets a swap that
+// waits for the display pace the loop).
+void W_Pace(int fps);
+
+// ---------------------------------------------------------------------------
+// The window's settings (window_cfg.cpp): velmora.cfg beside user.dat.
+// Headless runs neither read nor write it.
+// ---------------------------------------------------------------------------
+
+enum { WINDOW_MIN_W = 640, WINDOW_MIN_H = 480, WINDOW_MAX_SIDE = 16384 };
+
+struct WindowSettings {
+    int width = 0, height = 0;     // client size in logical units, 0 = none kept
+    bool fullscreen = false;
+    bool integerScaling = false;   // "scaling = integer": whole multiples only
+    int display = -1;              // the display the window was on, -1 = none
+};
+// The settings read from velmora.cfg (read once; missing, unreadable or
+// malformed lines and values out of range give the defaults).
+WindowSettings W_LoadSettings();
+// Writes velmora.cfg safely (a temporary file renamed over it); false, with
+// a line on standard error, when it cannot.
+bool W_SaveSettings(const WindowSettings &s);
+// True when velmora.cfg did not exist when this windowed run started (the
+// very first start); always false headless.
+bool W_FirstStart();
+// The text form and back, for the file and its tests: the number of lines
+// that set something.
+int ParseWindowSettings(const std::string &text, WindowSettings *out);
+std::string FormatWindowSettings(const WindowSettings &s);
 
 // ---------------------------------------------------------------------------
 // The rules page (help.cpp): F1 in a live window, never headless or in a

@@ -1,26 +1,30 @@
-// window.cpp -- the SDL window, its events, the live mouse and the pacing
-// of frames to a fixed timer grid.
+// window.cpp -- the SDL window: its size, place and fullscreen state, its
+// events, the live mouse and where the picture stands in it.
 #include "internal.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-#if !defined(_WIN32)
-#include <time.h>
-#endif
-
 static SDL_Window *window;
 static bool offscreenSurface;
 static bool videoStarted;
-static int scale = 1;
+
+// What velmora.cfg said at the start; updated and written back at the end.
+static WindowSettings settings;
+// The client size the window had before it went fullscreen, in logical
+// units: what it comes back to, and what the next start opens at.
+static int windowedW, windowedH;
 
 // Activity: the game freezes while the window is minimised or hidden, or
 // after it has lost the keyboard focus it once had.  A window that never
@@ -39,28 +43,41 @@ static int32_t wheelSum;
 SDL_Window *W_Handle() { return window; }
 
 // ---------------------------------------------------------------------------
-// The pointer as the X server sees it
+// The X server, asked directly
 // ---------------------------------------------------------------------------
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+// Through the X library SDL already uses, loaded by name so that the
+// program links no X library of its own.
+//
 // SDL's global mouse state on X is refreshed by raw input events only, so a
 // pointer moved by a warp (as input tools and test drivers move it) would
 // stay where it was.  The X server itself always knows: ask it for the
-// pointer relative to the window, through the X library SDL already uses.
+// pointer relative to the window.
 using QueryPointerFn = int (*)(Display *, ::Window, ::Window *, ::Window *, int *, int *, int *,
                                int *, unsigned int *);
+using InternAtomFn = Atom (*)(Display *, const char *, Bool);
+using GetPropertyFn = int (*)(Display *, ::Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                              unsigned long *, unsigned long *, unsigned char **);
+using FreeFn = int (*)(void *);
 static void *x11Library;
 static QueryPointerFn queryPointer;
+static InternAtomFn internAtom;
+static GetPropertyFn getProperty;
+static FreeFn xFree;
 static Display *x11Display;
 static ::Window x11Window;
 
-static void FindX11Pointer() {
+static void FindX11() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     x11Library = SDL_LoadObject("libX11.so.6");
     if (!x11Library) return;
     queryPointer = reinterpret_cast<QueryPointerFn>(SDL_LoadFunction(x11Library, "XQueryPointer"));
+    internAtom = reinterpret_cast<InternAtomFn>(SDL_LoadFunction(x11Library, "XInternAtom"));
+    getProperty = reinterpret_cast<GetPropertyFn>(SDL_LoadFunction(x11Library, "XGetWindowProperty"));
+    xFree = reinterpret_cast<FreeFn>(SDL_LoadFunction(x11Library, "XFree"));
     x11Display = info.info.x11.display;
     x11Window = info.info.x11.window;
     // Xlib's own handler of a lost connection calls exit(), which runs
@@ -71,8 +88,11 @@ static void FindX11Pointer() {
         set([](Display *) -> int { EndOnLostDisplay(); });
 }
 
-static void DropX11Pointer() {
+static void DropX11() {
     queryPointer = nullptr;
+    internAtom = nullptr;
+    getProperty = nullptr;
+    xFree = nullptr;
     if (x11Library) SDL_UnloadObject(x11Library);
     x11Library = nullptr;
 }
@@ -84,24 +104,53 @@ static bool X11Pointer(int *x, int *y) {
     unsigned int mask;
     return queryPointer(x11Display, x11Window, &root, &child, &rx, &ry, x, y, &mask) != 0;
 }
+
+// A window manager names its check window on the root window; on a bare X
+// server the window gets no frame, and there is none to wait for.
+static bool X11WindowManager() {
+    if (!internAtom || !getProperty || !xFree) return false;
+    const Atom check = internAtom(x11Display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int got = getProperty(x11Display, DefaultRootWindow(x11Display), check, 0, 1, False,
+                                XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool named = got == Success && data && count == 1 && format == 32;
+    if (data) xFree(data);
+    return named;
+}
 #else
-static void FindX11Pointer() {}
-static void DropX11Pointer() {}
+static void FindX11() {}
+static void DropX11() {}
 static bool X11Pointer(int *, int *) { return false; }
+static bool X11WindowManager() { return false; }
 #endif
+
+// The window manager tells the size of its frame a moment after the window
+// is shown; SDL learns it from the events.  Waits for it at most half a
+// second (a window manager that draws no frame leaves it at zero).
+static void WaitForFrame() {
+    if (!X11WindowManager()) return;
+    for (int i = 0; i < 100; ++i) {
+        SDL_PumpEvents();
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+            (top | left | bottom | right) != 0)
+            return;
+        SDL_Delay(5);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Error box
 // ---------------------------------------------------------------------------
 
 static bool HaveDisplay() {
-#if defined(_WIN32) || defined(__APPLE__)
-    return true;
-#else
     const char *x = std::getenv("DISPLAY"), *w = std::getenv("WAYLAND_DISPLAY");
     const char *forced = std::getenv("SDL_VIDEODRIVER");
     return (x && *x) || (w && *w) || (forced && *forced);
-#endif
 }
 
 // The line always goes to standard error as well, so that a refusal shows
@@ -112,10 +161,6 @@ void W_ErrorBox(const char *title, const char *text) {
     if (!HaveDisplay() || offscreenSurface) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", window);
 }
-
-// ---------------------------------------------------------------------------
-// Opening and closing
-// ---------------------------------------------------------------------------
 
 // The context the renderer asks for first; it falls back to 2.1 on its own.
 static void RequestGlAttributes() {
@@ -130,6 +175,139 @@ static void RequestGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
+
+// ---------------------------------------------------------------------------
+// Size and place
+// ---------------------------------------------------------------------------
+
+int FitScale(int areaW, int areaH, int most) {
+    int s = most;
+    while (s > 1 && (WINDOW_MIN_W * s > areaW || WINDOW_MIN_H * s > areaH)) --s;
+    return s < 1 ? 1 : s;
+}
+
+PictureRect FitPicture(int dw, int dh, bool wholeOnly) {
+    if (dw <= 0 || dh <= 0) return PictureRect{0, 0, 640, 480, false};
+    int w, h;
+    if (static_cast<int64_t>(dw) * 480 <= static_cast<int64_t>(dh) * 640) {
+        w = dw;
+        h = static_cast<int>(static_cast<int64_t>(dw) * 3 / 4);
+    } else {
+        h = dh;
+        w = static_cast<int>(static_cast<int64_t>(dh) * 4 / 3);
+    }
+    const int whole = std::min(dw / 640, dh / 480);
+    if (wholeOnly && whole >= 1) {
+        w = 640 * whole;
+        h = 480 * whole;
+    }
+    const bool exact = w % 640 == 0 && h % 480 == 0 && w / 640 == h / 480;
+    return PictureRect{(dw - w) / 2, (dh - h) / 2, w, h, !exact};
+}
+
+PictureRect W_PictureRect() {
+    if (!window || offscreenSurface) return PictureRect{0, 0, 640, 480, false};
+    int dw = 0, dh = 0;
+    SDL_GetWindowSizeInPixels(window, &dw, &dh);
+    return FitPicture(dw, dh, settings.integerScaling);
+}
+
+// The display to open on: the one kept in velmora.cfg while it exists.
+static int ChooseDisplay() {
+    const int n = SDL_GetNumVideoDisplays();
+    return settings.display >= 0 && settings.display < n ? settings.display : 0;
+}
+
+// The usable area of a display (without panels and docks), in logical
+// units; false when the system cannot tell.
+static bool UsableArea(int display, SDL_Rect *r) {
+    if (SDL_GetDisplayUsableBounds(display, r) == 0 && r->w > 0 && r->h > 0) return true;
+    return SDL_GetDisplayBounds(display, r) == 0 && r->w > 0 && r->h > 0;
+}
+
+// The client size to open at, for an area of areaW x areaH (the usable
+// area less the decorations; known false: the area cannot be told):
+// --scale N lowered to what fits, else the size velmora.cfg kept when it
+// fits, else the largest whole scale that fits.  *lowered gets the scale
+// --scale was lowered to (0: not lowered).
+static void ChooseSize(int areaW, int areaH, bool known, int *w, int *h, int *lowered) {
+    *lowered = 0;
+    int s;
+    if (g_opt.scale > 0) {
+        s = known ? FitScale(areaW, areaH, g_opt.scale) : g_opt.scale;
+        if (s < g_opt.scale) *lowered = s;
+    } else if (settings.width && settings.height &&
+               (!known || (settings.width <= areaW && settings.height <= areaH))) {
+        *w = settings.width;
+        *h = settings.height;
+        return;
+    } else {
+        s = known ? FitScale(areaW, areaH, 8) : 1;
+    }
+    *w = WINDOW_MIN_W * s;
+    *h = WINDOW_MIN_H * s;
+}
+
+// Once the window is shown its decorations are known: the size is chosen
+// again with them (one line on standard error when --scale had to be
+// lowered), and the window, frame and all, is centred on the usable area.
+static void PlaceWindow(int display) {
+    SDL_Rect area;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const bool known = UsableArea(display, &area);
+    const int areaW = area.w - left - right, areaH = area.h - top - bottom;
+    int w = 0, h = 0, lowered = 0;
+    ChooseSize(areaW, areaH, known, &w, &h, &lowered);
+    if (lowered)
+        std::fprintf(stderr,
+                     "velmora: --scale %d does not fit the screen (%d x %d usable); using %d\n",
+                     g_opt.scale, area.w, area.h, lowered);
+    int nowW = 0, nowH = 0;
+    SDL_GetWindowSize(window, &nowW, &nowH);
+    if (nowW != w || nowH != h) SDL_SetWindowSize(window, w, h);
+    if (known) {
+        const int x = area.x + left + std::max(0, (areaW - w) / 2);
+        const int y = area.y + top + std::max(0, (areaH - h) / 2);
+        SDL_SetWindowPosition(window, x, y);
+    }
+    windowedW = w;
+    windowedH = h;
+}
+
+extern const unsigned char WINDOW_ICON_PNG[];
+extern const size_t WINDOW_ICON_PNG_SIZE;
+
+// The icon the window manager shows in the title bar and the task list.
+static void SetIcon() {
+    SDL_RWops *rw = SDL_RWFromConstMem(WINDOW_ICON_PNG, static_cast<int>(WINDOW_ICON_PNG_SIZE));
+    SDL_Surface *icon = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+static bool Fullscreen() {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Desktop fullscreen: the display keeps its mode, the picture is
+// letterboxed in the middle of it.
+static void ToggleFullscreen() {
+    if (!window || offscreenSurface) return;
+    if (Fullscreen()) {
+        SDL_SetWindowFullscreen(window, 0);
+        return;
+    }
+    SDL_GetWindowSize(window, &windowedW, &windowedH);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------
 
 bool W_Open(const char *title, int width, int height, bool offscreen) {
     if (window) return true;
@@ -147,6 +325,12 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // A small windowed game has no reason to hold off the screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The click that brings the window to the front is a click of the game
+    // (SDL would drop a press that comes within 10 ms of the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The pointer is captured while a button is held, so a release outside
+    // the window is seen and no button stays down.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (offscreen) {
             std::fprintf(stderr, "%s: no offscreen surface: %s\n", name.c_str(), SDL_GetError());
@@ -167,27 +351,62 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
     }
 
     offscreenSurface = offscreen;
-    scale = offscreen ? 1 : (g_opt.scale < 1 ? 1 : (g_opt.scale > 4 ? 4 : g_opt.scale));
     if (R_WantsGLWindow()) RequestGlAttributes();
-    Uint32 flags = R_WantsGLWindow() ? SDL_WINDOW_OPENGL : 0;
-    if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-    window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width * scale, height * scale, flags);
+    // The window opens hidden: its decorations are known only once it is
+    // shown, and its size and place depend on them.
+    Uint32 flags = (R_WantsGLWindow() ? SDL_WINDOW_OPENGL : 0) | SDL_WINDOW_HIDDEN;
+    int w = width, h = height, display = 0;
+    if (!offscreen) {
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        settings = W_LoadSettings();
+        display = ChooseDisplay();
+        SDL_Rect area;
+        const bool known = UsableArea(display, &area);
+        int lowered = 0;
+        ChooseSize(area.w, area.h, known, &w, &h, &lowered);
+    }
+    window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
     if (!window) {
         const std::string why = std::string("cannot open the window: ") + SDL_GetError();
         W_ErrorBox(name.c_str(), why.c_str());
         W_Close();
         return false;
     }
-    if (!offscreen) FindX11Pointer();
+    windowedW = w;
+    windowedH = h;
+    if (!offscreen) {
+        SDL_SetWindowMinimumSize(window, WINDOW_MIN_W, WINDOW_MIN_H);
+        SetIcon();
+        SDL_ShowWindow(window);
+        FindX11();
+        WaitForFrame();
+        PlaceWindow(display);
+        if (settings.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     minimised = hidden = hadFocus = focused = false;
     buttonsDown = pressedSince = releasedSince = pressedAgain = carried = reported = 0;
     wheelSum = 0;
     return true;
 }
 
+// A window that was open writes its size, fullscreen state and display to
+// velmora.cfg as it closes, however the run ended.
+static void KeepSettings() {
+    settings.fullscreen = Fullscreen();
+    if (!settings.fullscreen) SDL_GetWindowSize(window, &windowedW, &windowedH);
+    if (windowedW >= WINDOW_MIN_W && windowedH >= WINDOW_MIN_H) {
+        settings.width = windowedW;
+        settings.height = windowedH;
+    }
+    const int d = SDL_GetWindowDisplayIndex(window);
+    if (d >= 0) settings.display = d;
+    W_SaveSettings(settings);
+}
+
 void W_Close() {
-    DropX11Pointer();
+    DropX11();
+    if (window && !offscreenSurface) KeepSettings();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -226,7 +445,6 @@ static uintptr_t VirtualKey(SDL_Keycode k) {
     case SDLK_KP_0: return 0x60;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
     case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
     case SDLK_PAUSE: return 0x13;
     case SDLK_CAPSLOCK: return 0x14;
     default: return 0;
@@ -262,9 +480,20 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
         default: break;
         }
         break;
-    case SDL_KEYDOWN:
-        if (uintptr_t vk = VirtualKey(e.key.keysym.sym)) DeliverKey(vk);
+    case SDL_KEYDOWN: {
+        // F11 and Alt+Enter are the window's own: the game never sees them
+        // (and so --record never writes them).  Alt and the keys pressed
+        // with it are system keys, not key-downs of the game, either.
+        const SDL_Keycode k = e.key.keysym.sym;
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+            if (!e.key.repeat) ToggleFullscreen();
+            break;
+        }
+        if (alt) break;
+        if (uintptr_t vk = VirtualKey(k)) DeliverKey(vk);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (int32_t bit = ButtonBit(e.button.button)) {
             if (releasedSince & bit) pressedAgain |= bit;
@@ -323,7 +552,7 @@ void W_Events(bool *closed) {
 static bool pointerReady;
 static int readyX, readyY;
 
-// The pointer relative to the client area, in window pixels.
+// The pointer relative to the client area, in the window's logical units.
 static void PointerInWindow(int *x, int *y) {
     *x = *y = 0;
     if (!window || X11Pointer(x, y)) return;
@@ -334,10 +563,34 @@ static void PointerInWindow(int *x, int *y) {
     *y = gy - wy;
 }
 
-static int32_t FloorDiv(int32_t a, int32_t b) {
-    int32_t q = a / b;
+void W_ReadPointerAhead() {
+    PointerInWindow(&readyX, &readyY);
+    pointerReady = true;
+}
+
+static int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
+}
+
+GamePoint PictureToGame(const PictureRect &r, int dx, int dy) {
+    if (r.w <= 0 || r.h <= 0) return GamePoint{dx, dy};
+    return GamePoint{static_cast<int32_t>(FloorDiv(static_cast<int64_t>(dx - r.x) * 640, r.w)),
+                     static_cast<int32_t>(FloorDiv(static_cast<int64_t>(dy - r.y) * 480, r.h))};
+}
+
+// A pointer in the window's logical units to game pixels: to drawable
+// pixels (HiDPI), then back through the picture's place in the drawable.
+static GamePoint WindowToGame(int px, int py) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetWindowSizeInPixels(window, &dw, &dh);
+    if (ww > 0 && wh > 0 && dw > 0 && dh > 0 && (ww != dw || wh != dh)) {
+        px = static_cast<int>(FloorDiv(static_cast<int64_t>(px) * dw, ww));
+        py = static_cast<int>(FloorDiv(static_cast<int64_t>(py) * dh, wh));
+    }
+    return PictureToGame(W_PictureRect(), px, py);
 }
 
 // A button pressed and let go between two samples still shows as held in
@@ -360,101 +613,10 @@ void W_Sample(LiveInput *in) {
     reported = held;
     carried = nextCarry;
     pressedSince = releasedSince = pressedAgain = 0;
-    in->x = FloorDiv(px, scale);
-    in->y = FloorDiv(py, scale);
+    const GamePoint g = window ? WindowToGame(px, py) : GamePoint{px, py};
+    in->x = g.x;
+    in->y = g.y;
     in->buttons = held;
     in->wheel = wheelSum;
 }
 
-// ---------------------------------------------------------------------------
-// Pacing: frames start on an absolute grid of 1/fps s.  A frame that ends
-// late by less than a frame is caught up by the next; one later than that
-// moves the grid to now rather than rushing the frames that follow.
-// ---------------------------------------------------------------------------
-
-static Uint64 freq, gridStart, lastPace;
-static long gridIndex;
-static bool paceStarted;
-static bool vsync;          // the swap waits for the display
-static int vsyncMisses;
-
-// Sleeps most of the way, then spins the last fraction of a millisecond.
-static void WaitUntil(Uint64 target) {
-    for (;;) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= target) return;
-        const double us = static_cast<double>(target - now) * 1e6 / static_cast<double>(freq);
-        if (us > 3000.0) {
-            SDL_Delay(static_cast<Uint32>((us - 2000.0) / 1000.0));
-        } else if (us > 250.0) {
-#if defined(_WIN32)
-            SDL_Delay(1);
-#else
-            timespec ts{0, static_cast<long>((us - 200.0) * 1000.0)};
-            nanosleep(&ts, nullptr);
-#endif
-        }
-        // under 250 us: spin
-    }
-}
-
-// Vsync is used only when the swap interval can be set and the display
-// runs at 60 Hz; then the swap already paces the loop.  Should the swap
-// turn out not to wait after all, the timer grid takes over.
-static void ChooseVsync(int fps) {
-    vsync = false;
-    if (!window || offscreenSurface || !R_Active() || fps != 60) return;
-    SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return;
-    if (mode.refresh_rate < 59 || mode.refresh_rate > 61) return;
-    vsync = SDL_GL_SetSwapInterval(1) == 0;
-}
-
-void W_Pace(int fps) {
-    if (fps <= 0) fps = 60;
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (!paceStarted) {
-#if defined(__linux__)
-        prctl(PR_SET_TIMERSLACK, 1UL);   // sleeps end within microseconds
-#endif
-        freq = SDL_GetPerformanceFrequency();
-        ChooseVsync(fps);
-        paceStarted = true;
-        gridStart = lastPace = now;
-        gridIndex = 0;
-        return;
-    }
-    const Uint64 period = freq / static_cast<Uint64>(fps);
-    if (vsync) {
-        // A swap that waits for the display leaves at least half a frame
-        // between two calls; three in a row that do not end vsync.
-        vsyncMisses = (now - lastPace < period / 2) ? vsyncMisses + 1 : 0;
-        if (vsyncMisses < 3) {
-            lastPace = now;
-            return;
-        }
-        vsync = false;
-        SDL_GL_SetSwapInterval(0);
-        gridStart = now;
-        gridIndex = 0;
-    }
-    ++gridIndex;
-    const Uint64 target =
-        gridStart + static_cast<Uint64>(gridIndex) * freq / static_cast<Uint64>(fps);
-    if (now > target + period) {
-        gridStart = now;
-        gridIndex = 0;
-    } else {
-        const Uint64 early = freq / 1000;   // a millisecond before the frame
-        if (target > now + early) WaitUntil(target - early);
-        PointerInWindow(&readyX, &readyY);
-        pointerReady = true;
-        WaitUntil(target);
-    }
-    lastPace = SDL_GetPerformanceCounter();
-}
-
-PictureRect W_PictureRect() {
-    return PictureRect{0, 0, 640 * scale, 480 * scale, false};
-}

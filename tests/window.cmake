@@ -66,3 +66,19 @@ target_link_libraries(velmora_window_input_tests PRIVATE velmora_game velmora_pl
   PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
 add_test(NAME window_input COMMAND velmora_window_input_tests)
 set_tests_properties(window_input PROPERTIES TIMEOUT 30 LABELS quick)
+
+# The window's arithmetic (the picture's place, the pointer mapped back, the
+# scale that fits) and the lines of velmora.cfg: no window needed.
+add_executable(velmora_window_fit_tests ${WINDOW_TEST_DIR}/fit_test.cpp)
+target_link_libraries(velmora_window_fit_tests PRIVATE velmora_platform
+  GTest::gtest GTest::gtest_main)
+add_test(NAME window_fit COMMAND velmora_window_fit_tests)
+set_tests_properties(window_fit PROPERTIES TIMEOUT 30 LABELS quick)
+
+# The icon the program carries is the packaged 64 x 64 one.
+add_test(NAME window_icon_current
+  COMMAND ${CMAKE_COMMAND} -DCHECK=1
+    -DIN=${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/64x64/apps/velmora.png
+    -DOUT=${CMAKE_SOURCE_DIR}/platform/window_icon.cpp -DSYMBOL=WINDOW_ICON_PNG
+    -P ${CMAKE_SOURCE_DIR}/tools/embed.cmake)
+set_tests_properties(window_icon_current PROPERTIES TIMEOUT 30 LABELS quick)

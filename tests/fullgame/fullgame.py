@@ -64,7 +64,8 @@ class Game:
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         with open(self.err_path, "w") as err:
             self.proc = subprocess.Popen(
-                [velmora, "--root", root, "--record", self.demo_path, "--trace", self.trace_path],
+                [velmora, "--root", root, "--scale", "1", "--record", self.demo_path,
+                 "--trace", self.trace_path],
                 env=env, stdout=subprocess.DEVNULL, stderr=err)
         self.states = []        # the state after every frame so far
         self.pending = b""

@@ -37,10 +37,11 @@ protected:
         e.window.event = event;
         SDL_PushEvent(&e);
     }
-    static void Key(SDL_Keycode sym) {
+    static void Key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         e.key.state = SDL_PRESSED;
         SDL_PushEvent(&e);
     }
@@ -119,12 +120,23 @@ TEST_F(WindowInput, WheelIsARunningSumOf120ANotch) {
 TEST_F(WindowInput, KeysArriveAsVirtualKeyCodes) {
     const std::string file = ::testing::TempDir() + "velmora_input_keys.dem";
     g_opt.record = file;
-    const std::pair<SDL_Keycode, int> keys[] = {
-        {SDLK_ESCAPE, 27}, {SDLK_a, 'A'}, {SDLK_z, 'Z'},   {SDLK_5, '5'},   {SDLK_RETURN, 13},
-        {SDLK_SPACE, 32},  {SDLK_LEFT, 0x25}, {SDLK_DOWN, 0x28}, {SDLK_F1, 0x70}, {SDLK_F12, 0x7B},
-        {SDLK_MENU, -1},   // no such code: not delivered
+    struct {
+        SDL_Keycode sym;
+        Uint16 mod;
+        int code;   // -1: not delivered
+    } keys[] = {
+        {SDLK_ESCAPE, 0, 27}, {SDLK_a, 0, 'A'}, {SDLK_z, 0, 'Z'}, {SDLK_5, 0, '5'},
+        {SDLK_RETURN, 0, 13}, {SDLK_SPACE, 0, 32}, {SDLK_LEFT, 0, 0x25}, {SDLK_DOWN, 0, 0x28},
+        {SDLK_F1, 0, 0x70}, {SDLK_F12, 0, 0x7B}, {SDLK_a, KMOD_LSHIFT, 'A'},
+        {SDLK_MENU, 0, -1},                  // no such code
+        // The window's own keys (fullscreen): never the game's.
+        {SDLK_F11, 0, -1}, {SDLK_F11, KMOD_LCTRL, -1},
+        {SDLK_RETURN, KMOD_LALT, -1}, {SDLK_KP_ENTER, KMOD_RALT, -1},
+        // Alt and what is pressed with it are system keys.
+        {SDLK_LALT, 0, -1}, {SDLK_RALT, KMOD_RALT, -1}, {SDLK_ESCAPE, KMOD_LALT, -1},
+        {SDLK_RETURN, KMOD_LCTRL, 13},
     };
-    for (const auto &k : keys) Key(k.first);
+    for (const auto &k : keys) Key(k.sym, k.mod);
     Frame();
     g_opt.record.clear();
     ASSERT_TRUE(WriteRecording(file, 0));
@@ -140,7 +152,7 @@ TEST_F(WindowInput, KeysArriveAsVirtualKeyCodes) {
     }
     std::vector<int> want;
     for (const auto &k : keys)
-        if (k.second >= 0) want.push_back(k.second);
+        if (k.code >= 0) want.push_back(k.code);
     EXPECT_EQ(got, want);
     std::remove(file.c_str());
 }

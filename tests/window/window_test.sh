@@ -117,7 +117,7 @@ picture_headless)
 
 game_escape)
     need_display
-    game first
+    game first --scale 1
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     [ "$(title_of "$win")" = "Velmora" ] || fail "title is \"$(title_of "$win")\""
@@ -132,7 +132,7 @@ game_escape)
 
 game_close_box)
     need_display
-    game first
+    game first --scale 1
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     sleep 0.5
@@ -145,7 +145,7 @@ game_close_box)
 
 game_second_copy)
     need_display
-    game first
+    game first --scale 1
     first=$last_pid
     win=$(window_of "$first") || fail "no window appeared"
     game second

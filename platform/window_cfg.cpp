@@ -1,0 +1,157 @@
+// window_cfg.cpp -- velmora.cfg, the window's own settings: a few
+// "key = value" lines beside user.dat, read when the window opens and
+// written when it closes.  The game never sees them.
+#include "internal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+static const char CFG_NAME[] = "velmora.cfg";
+
+// Anything longer than this is not a settings file of ours: the first
+// 64 KB are read, the rest ignored.
+static const size_t CFG_MAX_BYTES = 64 * 1024;
+
+static std::string Trim(const std::string &s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return s.substr(a, b - a);
+}
+
+// A whole decimal number within [lo, hi], or false.
+static bool WholeNumber(const std::string &text, long lo, long hi, int *out) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+static bool Flag(const std::string &text, bool *out) {
+    if (text == "1" || text == "yes" || text == "true" || text == "on") return *out = true, true;
+    if (text == "0" || text == "no" || text == "false" || text == "off") return *out = false, true;
+    return false;
+}
+
+int ParseWindowSettings(const std::string &text, WindowSettings *out) {
+    WindowSettings s;
+    int used = 0;
+    int width = 0, height = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+        int n = 0;
+        bool b = false;
+        if (key == "width" && WholeNumber(value, WINDOW_MIN_W, WINDOW_MAX_SIDE, &n)) {
+            width = n;
+        } else if (key == "height" && WholeNumber(value, WINDOW_MIN_H, WINDOW_MAX_SIDE, &n)) {
+            height = n;
+        } else if (key == "fullscreen" && Flag(value, &b)) {
+            s.fullscreen = b;
+        } else if (key == "scaling" && (value == "smooth" || value == "integer")) {
+            s.integerScaling = value == "integer";
+        } else if (key == "display" && WholeNumber(value, 0, 63, &n)) {
+            s.display = n;
+        } else {
+            continue;
+        }
+        ++used;
+    }
+    // A size is a pair: half of one means the default size.
+    if (width && height) {
+        s.width = width;
+        s.height = height;
+    }
+    *out = s;
+    return used;
+}
+
+std::string FormatWindowSettings(const WindowSettings &s) {
+    std::string t = "# Velmora's window, rewritten each time the game ends.\n";
+    if (s.width && s.height) {
+        t += "width = " + std::to_string(s.width) + "\n";
+        t += "height = " + std::to_string(s.height) + "\n";
+    }
+    t += std::string("fullscreen = ") + (s.fullscreen ? "1" : "0") + "\n";
+    t += std::string("scaling = ") + (s.integerScaling ? "integer" : "smooth") + "\n";
+    if (s.display >= 0) t += "display = " + std::to_string(s.display) + "\n";
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// The file
+// ---------------------------------------------------------------------------
+
+static bool loaded, existed;
+static WindowSettings current;
+
+static void Load() {
+    if (loaded) return;
+    loaded = true;
+    current = WindowSettings{};
+    if (g_opt.headless) return;
+    const std::string path = UserFilePath(CFG_NAME);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    // Any file of that name counts as "not the first start", even one we
+    // cannot read: its settings are then the defaults.
+    existed = true;
+    if (!S_ISREG(st.st_mode)) return;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    std::string text(CFG_MAX_BYTES, '\0');
+    text.resize(std::fread(&text[0], 1, CFG_MAX_BYTES, f));
+    std::fclose(f);
+    ParseWindowSettings(text, &current);
+}
+
+bool W_FirstStart() {
+    Load();
+    return !g_opt.headless && !existed;
+}
+
+WindowSettings W_LoadSettings() {
+    Load();
+    return current;
+}
+
+bool W_SaveSettings(const WindowSettings &s) {
+    if (g_opt.headless) return false;
+    current = s;
+    const std::string path = UserFilePath(CFG_NAME);
+    const std::string tmp = path + ".tmp" + std::to_string(getpid());
+    const std::string text = FormatWindowSettings(s);
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = false;
+    if (fd >= 0) {
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        const bool whole = done == text.size() && fsync(fd) == 0;
+        ok = close(fd) == 0 && whole && rename(tmp.c_str(), path.c_str()) == 0;
+        if (!ok) unlink(tmp.c_str());
+    }
+    if (!ok) std::fprintf(stderr, "velmora: could not save %s\n", path.c_str());
+    return ok;
+}
