@@ -24,11 +24,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$work/run" "$work/root"
+mkdir -m 700 "$work/run" "$work/root" "$work/picroot"
 export XDG_RUNTIME_DIR=$work/run
 ln -s "$build/data.bin" "$work/root/data.bin"
 # Not the first start: that would show the rules page before the title.
 : >"$work/root/velmora.cfg"
+# The picture program's root: its picture, and room for the files a run writes.
+ln -s "$testdir/data" "$work/picroot/data"
 
 fail() { echo "FAIL: $*"; show_logs; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
@@ -108,7 +110,7 @@ case $case_name in
 
 picture_headless)
     # The offscreen renderer needs no display: each pixel as it must be.
-    env -u DISPLAY "$picture" --headless --root "$testdir" --frames 3 \
+    env -u DISPLAY "$picture" --headless --root "$work/picroot" --frames 3 \
         --screenshot "3:$work/headless.png" >"$work/pic.out" 2>"$work/pic.err" ||
         fail "picture program failed headless"
     "$check" expect "$work/headless.png" || fail "headless picture"
@@ -335,10 +337,10 @@ game_scale_click)
 
 picture_windowed)
     need_display
-    env -u DISPLAY "$picture" --headless --root "$testdir" --frames 5 \
+    env -u DISPLAY "$picture" --headless --root "$work/picroot" --frames 5 \
         --screenshot "5:$work/headless.png" >"$work/pic.out" 2>"$work/pic.err" ||
         fail "picture program failed headless"
-    start window "$picture" --root "$testdir" --scale 2 --screenshot "5:$work/window.png"
+    start window "$picture" --root "$work/picroot" --scale 2 --screenshot "5:$work/window.png"
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     [ "$(size_of "$win")" = "1280x960" ] || fail "client area is $(size_of "$win") at scale 2"
