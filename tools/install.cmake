@@ -69,7 +69,7 @@ volumes and the records of rounds and combos in a small file.")
 # the music.  SDL2_mixer is not used.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), \
-libsdl2-2.0-0 (>= 2.0.12), libsdl2-image-2.0-0 (>= 2.0.5), \
+libsdl2-2.0-0 (>= 2.26.0), libsdl2-image-2.0-0 (>= 2.0.5), \
 libfluidsynth3 (>= 2.0.5), libphysfs1 (>= 3.0.2), libgl1, libegl1, \
 timgm6mb-soundfont | fluid-soundfont-gm")
 include(CPack)
