@@ -12,6 +12,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/files.cpp
   platform/help.cpp
   platform/outfile.cpp
+  platform/pacing.cpp
   platform/pack.cpp
   platform/png.cpp
   platform/raster.cpp
@@ -28,6 +29,8 @@ set(VELMORA_PLATFORM_SOURCES
   platform/trace.cpp
   platform/userfile.cpp
   platform/window.cpp
+  platform/window_cfg.cpp
+  platform/window_icon.cpp
 )
 
 # The platform of the browser and Node builds (web/CMakeLists.txt): the

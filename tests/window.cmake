@@ -70,7 +70,7 @@ set_tests_properties(window_input PROPERTIES TIMEOUT 30 LABELS quick)
 # The window's arithmetic (the picture's place, the pointer mapped back, the
 # scale that fits) and the lines of velmora.cfg: no window needed.
 add_executable(velmora_window_fit_tests ${WINDOW_TEST_DIR}/fit_test.cpp)
-target_link_libraries(velmora_window_fit_tests PRIVATE velmora_platform
+target_link_libraries(velmora_window_fit_tests PRIVATE velmora_game velmora_platform
   GTest::gtest GTest::gtest_main)
 add_test(NAME window_fit COMMAND velmora_window_fit_tests)
 set_tests_properties(window_fit PROPERTIES TIMEOUT 30 LABELS quick)
