@@ -73,14 +73,17 @@ void A_Init(bool headless) {
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");   // a cut-off WAV is refused
 
     if (headless && !g_opt.audioOut.empty()) OpenOutFile(g_opt.audioOut);
+    // The device first: its first attempt keeps standard error to itself
+    // for a moment, and no other thread may be saying something then.
     if (!headless) OpenDevice();
     // Headless without a file nothing is ever heard: pieces are only parsed.
     SynthInit(headless, !headless || OutFileOpen());
+    if (!headless) WatchDevice();
 }
 
 void A_Shutdown() {
     if (!inited) return;
-    if (DeviceOpen() || !headlessMode) CloseDevice();
+    if (!headlessMode) CloseDevice();
     SynthShutdown();
     for (Piece &p : pieces) p = Piece{};
     for (Effect &e : effects) e = Effect{};
@@ -106,7 +109,7 @@ int32_t LunaSound::CreateFromFile(const char *path, int) {
     int32_t h = -1;
     std::vector<uint8_t> bytes;
     Effect loaded;
-    if (path && ReadResource(path, bytes) && DecodeWav(bytes, DeviceOpen() || OutFileOpen(), loaded, path)) {
+    if (path && ReadResource(path, bytes) && DecodeWav(bytes, (inited && !headlessMode) || OutFileOpen(), loaded, path)) {
         Lock();
         h = FreeSlot([](int i) { return effects[i].used; });
         if (h >= 0) {

@@ -6,10 +6,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace snd {
@@ -25,13 +33,43 @@ constexpr int kDeviceSamples = 1024;
 std::mutex mixMutex;
 bool stopped = false;   // the process is ending: the callback only fills silence
 
+// The device, owned by the watcher thread once it runs (by A_Init's
+// thread before, and by A_Shutdown's after it has stopped).
 SDL_AudioDeviceID device = 0;
-bool audioViaSubsystem = false;   // false: the dummy driver, started by hand
+bool driverUp = false;            // SDL_AudioInit succeeded
+std::atomic<bool> audible{false};  // a real device plays the mix
+std::atomic<int64_t> lastCallback{0};   // steady clock, nanoseconds
 OutputFile *outFile = nullptr;   // the --audio-out file, when there is one
 uint64_t outFrames = 0;
 
+// How often the watcher looks at the device, moves the mixer on while none
+// plays, and tries to open one.
+constexpr auto kWatchPlaying = std::chrono::milliseconds(250);
+constexpr auto kWatchSilent = std::chrono::milliseconds(100);
+constexpr auto kRetry = std::chrono::seconds(1);
+// How long A_Shutdown waits for the watcher, which may be inside SDL
+// opening a device on a server that does not answer.
+constexpr auto kWatcherGrace = std::chrono::milliseconds(500);
+
+// The watcher's own state, on the heap and never destroyed by a static
+// destructor (see snd_synth.cpp's Synths).
+struct Watcher {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool quit = false, finished = false;
+    std::thread thread;
+};
+Watcher *watcher = nullptr;
+
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void SDLCALL DeviceCallback(void *, Uint8 *stream, int len) {
     std::lock_guard<std::mutex> g(mixMutex);
+    lastCallback.store(Now(), std::memory_order_relaxed);
     if (stopped)
         std::memset(stream, 0, size_t(len));
     else
@@ -46,6 +84,137 @@ SDL_AudioDeviceID OpenDefault() {
     want.samples = kDeviceSamples;
     want.callback = DeviceCallback;
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+// ALSA's library explains a missing card at length on standard error, on
+// every attempt; SDL's own error says enough.  Its handler is set once,
+// through the library SDL has loaded.
+extern "C" void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
+void HushAlsa() {
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+            set(QuietAlsa);
+}
+
+bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+// Why no device opened, in the words a player can act on.
+std::string Cause(const char *sdlError) {
+    if (const char *forced = std::getenv("SDL_AUDIODRIVER"); forced && *forced)
+        return std::string("SDL_AUDIODRIVER=") + forced + ": " + sdlError;
+    std::string runtime;
+    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x)
+        runtime = x;
+    else
+        runtime = "/run/user/" + std::to_string(getuid());
+    std::string server;
+    if (const char *ps = std::getenv("PULSE_SERVER"); ps && *ps) {
+        // A socket named there that is not there is a server that is not running.
+        const std::string named = std::strncmp(ps, "unix:", 5) == 0 ? ps + 5 : ps;
+        if (named[0] != '/' || Exists(named)) server = ps;
+    } else if (Exists(runtime + "/pulse/native"))
+        server = runtime + "/pulse/native";
+    else if (Exists(runtime + "/pipewire-0"))
+        server = runtime + "/pipewire-0";
+    bool card = false;
+    if (DIR *d = opendir("/dev/snd")) {
+        while (dirent *e = readdir(d))
+            if (std::strncmp(e->d_name, "pcmC", 4) == 0 && e->d_name[std::strlen(e->d_name) - 1] == 'p')
+                card = true;
+        closedir(d);
+    }
+    if (!server.empty()) return "the sound server at " + server + " does not take a stream: " + sdlError;
+    if (card) return std::string("no sound server is running and the sound card does not open: ") + sdlError;
+    return "no sound server is running and there is no sound card";
+}
+
+// Opens the default device and starts it; true when a real one plays.
+// A driver that plays nowhere (SDL's dummy one, chosen by SDL_AUDIODRIVER)
+// counts as none.
+bool TryOpen(std::string *why) {
+    if (!driverUp) driverUp = SDL_AudioInit(nullptr) == 0;
+    if (driverUp) {
+        const char *driver = SDL_GetCurrentAudioDriver();
+        if (driver && std::strcmp(driver, "dummy") == 0) {
+            if (why) *why = "";
+            return false;
+        }
+        device = OpenDefault();
+    }
+    if (!device) {
+        if (why) *why = Cause(SDL_GetError());
+        if (driverUp) SDL_AudioQuit();
+        driverUp = false;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> g(mixMutex);
+        audible = true;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void Release() {
+    if (device) SDL_CloseAudioDevice(device);
+    device = 0;
+    if (driverUp) SDL_AudioQuit();
+    driverUp = false;
+}
+
+// Moves the mixer on to now while nobody hears it.
+struct SilentClock {
+    int64_t start = 0, moved = 0;   // ns; sample frames moved since start
+    void Begin(int64_t at) { start = at, moved = 0; }
+    void Tick() {
+        const int64_t due = (Now() - start) / 1000 * kRate / 1000000;
+        std::lock_guard<std::mutex> g(mixMutex);
+        if (!stopped) Advance(due - moved);
+        moved = due;
+    }
+};
+
+void Watch(Watcher *W, bool playing) {
+    SilentClock clock;
+    clock.Begin(Now());
+    // A driver that plays nowhere by request is not looked past.
+    const bool retry = playing || driverUp == false;
+    auto nextTry = std::chrono::steady_clock::now() + kRetry;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(W->mutex);
+            if (W->wake.wait_for(g, playing ? kWatchPlaying : kWatchSilent, [W] { return W->quit; }))
+                break;
+        }
+        if (playing) {
+            if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) continue;
+            std::fprintf(stderr, "velmora: the audio device went away; sound resumes when one is back\n");
+            {
+                std::lock_guard<std::mutex> g(mixMutex);
+                audible = false;
+            }
+            // The music goes on from the last block the device took.
+            clock.Begin(lastCallback.load(std::memory_order_relaxed));
+            Release();
+            playing = false;
+            nextTry = std::chrono::steady_clock::now() + kRetry;
+            continue;
+        }
+        clock.Tick();
+        if (!retry || std::chrono::steady_clock::now() < nextTry) continue;
+        nextTry = std::chrono::steady_clock::now() + kRetry;
+        clock.Tick();
+        if (TryOpen(nullptr)) {
+            std::fprintf(stderr, "velmora: sound on %s\n", SDL_GetCurrentAudioDriver());
+            RequestMissingSynths();
+            playing = true;
+        }
+    }
+    std::lock_guard<std::mutex> g(W->mutex);
+    W->finished = true;
+    W->done.notify_all();
 }
 
 void Put32(uint8_t *p, uint32_t v) {
@@ -74,41 +243,55 @@ void StopMixing() {
 
 bool Stopped() { return stopped; }
 
-bool DeviceOpen() { return device != 0; }
+bool Audible() { return audible || outFile; }
 
 void OpenDevice() {
-    // On a machine without a sound card the ALSA library explains so at
-    // length on standard error; our own line below says it once.
+    // The first attempt is made here, before any other thread runs, so that
+    // a game with a device starts with its sound; everything else belongs to
+    // the watcher.  ALSA's complaints go to /dev/null for this first
+    // attempt (its handler is set only once SDL has loaded the library).
     std::fflush(stderr);
     const int savedErr = dup(2), devNull = open("/dev/null", O_WRONLY);
     if (savedErr >= 0 && devNull >= 0) dup2(devNull, 2);
-    audioViaSubsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (audioViaSubsystem) device = OpenDefault();
+    std::string why;
+    const bool playing = TryOpen(&why);
+    HushAlsa();
     std::fflush(stderr);
     if (savedErr >= 0 && devNull >= 0) dup2(savedErr, 2);
     if (savedErr >= 0) close(savedErr);
     if (devNull >= 0) close(devNull);
-    if (!device) {
-        // No sound card (or no sound server): run the same mixer on SDL's
-        // dummy driver, which consumes the sound without playing it.
-        std::fprintf(stderr, "velmora: no audio device (%s); running without sound\n",
-                     SDL_GetError());
-        if (audioViaSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_AudioQuit();
-        audioViaSubsystem = false;
-        if (SDL_AudioInit("dummy") == 0) device = OpenDefault();
-    }
-    if (device) SDL_PauseAudioDevice(device, 0);
+    if (!playing && !why.empty())
+        std::fprintf(stderr, "velmora: no audio device (%s); running without sound until one appears\n",
+                     why.c_str());
+}
+
+void WatchDevice() {
+    watcher = new Watcher;
+    watcher->thread = std::thread(Watch, watcher, device != 0 && audible);
 }
 
 void CloseDevice() {
-    if (device) SDL_CloseAudioDevice(device);
-    device = 0;
-    if (audioViaSubsystem)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    else
-        SDL_AudioQuit();
-    audioViaSubsystem = false;
+    if (Watcher *W = watcher) {
+        watcher = nullptr;
+        bool finished;
+        {
+            std::unique_lock<std::mutex> g(W->mutex);
+            W->quit = true;
+            W->wake.notify_all();
+            finished = W->done.wait_for(g, kWatcherGrace, [W] { return W->finished; });
+        }
+        if (!finished) {
+            // Stuck in SDL on a server that does not answer: the device is
+            // left to the end of the process.
+            W->thread.detach();
+            audible = false;
+            return;
+        }
+        W->thread.join();
+        delete W;
+    }
+    Release();
+    audible = false;
 }
 
 // The file is opened at start-up by the run (outfile.cpp), or here when

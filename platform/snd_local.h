@@ -51,6 +51,7 @@ struct Piece {
     bool playing = false;
     bool fresh = false;         // started, nothing rendered yet
     bool dirty = false;         // the synth has played: reset it on a restart
+    bool chase = false;         // moved on unheard: set the channels up before rendering
     int64_t pos = 0;            // sample frame within the pass
     size_t next = 0;            // next event to send
     float gain = 1.0f, target = 1.0f, step = 0.0f;
@@ -74,9 +75,18 @@ void StopMixing();
 bool Stopped();
 // Opens the default device (or SDL's dummy driver when there is none) and
 // starts it; closes it.
+// In the window: opens the default device at once, and keeps watching it
+// on a thread of its own, reopening it every second after it went away and
+// looking for one every second when there was none.  While none plays the
+// thread moves the mixer on in time instead (Advance).
 void OpenDevice();
+// Starts the watcher; after OpenDevice, once the synths are set up.
+void WatchDevice();
 void CloseDevice();
-bool DeviceOpen();
+// Something can hear the mix: a device plays it (never SDL's dummy driver),
+// or it goes to the --audio-out file.  Read with the mixer locked, or from
+// any thread where a moment's lag does not matter.
+bool Audible();
 // The --audio-out file: opened with an empty header, appended to, and its
 // header completed on close.
 bool OpenOutFile(const std::string &path);
@@ -90,6 +100,10 @@ void CloseOutFile();
 
 // Mixes frames stereo sample frames of every playing effect and piece.
 void Mix(int16_t *out, int frames);
+// Moves every playing effect and piece on by frames sample frames without
+// rendering anything, for while nobody can hear (no device): the music is
+// where it should be when a device appears.
+void Advance(int64_t frames);
 // One sample of the sum to 16 bits: unchanged up to -3 dBFS, bent softly
 // above so that it never reaches full scale.
 int16_t Limit(float x);
@@ -119,8 +133,10 @@ bool HaveSoundfont();
 // Looks for a soundfont once, for a load made before A_Init.
 void FindSoundfontOnce();
 // Gets a synth to the piece in slot (generation gen): at once headless, in
-// the background in the window.
+// the background in the window.  Nothing is loaded while nobody can hear.
 void RequestSynth(int slot, uint32_t gen);
+// A device has appeared: a synth for every piece that has none.
+void RequestMissingSynths();
 // Gets rid of a synth that has played (in the background in the window).
 void DisposeSynth(fluid_synth_t *s);
 // Headless: waits for the first soundfont load, so runs come out the same.

@@ -52,15 +52,28 @@ void MixEffects(float *acc, int n) {
     }
 }
 
+// The piece moved on unheard: its synth gets the state of its channels
+// at this point (instruments, controllers, bends, SysEx) before it renders
+// on from there.  Notes that began unheard stay unheard; the next ones play.
+void Chase(Piece &p) {
+    for (size_t i = 0; i < p.next && i < p.song.events.size(); ++i) {
+        const MidiEvent &e = p.song.events[i];
+        const uint8_t kind = e.status & 0xF0;
+        if (kind != 0x80 && kind != 0x90 && kind != 0xA0) Send(p.synth, p.song, e);
+    }
+}
+
 // Adds n sample frames of the piece to acc, sending its events on time and
 // starting the next pass where this one ends.
 void MixPiece(Piece &p, float *acc, int n) {
     if (!p.playing || !p.synth) return;
-    if (p.fresh && p.dirty) {
+    if ((p.fresh || p.chase) && p.dirty) {
         // Started again: cut what still sounds and set every channel back.
         fluid_synth_all_sounds_off(p.synth, -1);
         fluid_synth_system_reset(p.synth);
     }
+    if (p.chase) Chase(p);
+    p.chase = false;
     p.fresh = false;
     p.dirty = true;
     const std::vector<MidiEvent> &events = p.song.events;
@@ -96,6 +109,36 @@ void MixPiece(Piece &p, float *acc, int n) {
 }
 
 }  // namespace
+
+void Advance(int64_t frames) {
+    if (frames <= 0) return;
+    for (Effect &e : effects) {
+        if (!e.used || !e.playing) continue;
+        if (uint64_t(frames) >= e.frames - e.pos) {
+            e.pos = e.frames;
+            e.playing = false;
+        } else {
+            e.pos += size_t(frames);
+        }
+    }
+    for (Piece &p : pieces) {
+        if (!p.used || !p.playing) continue;
+        const std::vector<MidiEvent> &events = p.song.events;
+        const int64_t length = p.song.length;
+        p.pos += frames;
+        if (length > 0) p.pos %= length;
+        // Where the pass wrapped, the events from the start count again.
+        p.next = size_t(std::lower_bound(events.begin(), events.end(), p.pos,
+                                         [](const MidiEvent &e, int64_t at) { return e.at < at; }) -
+                        events.begin());
+        if (p.rampLeft > 0) {
+            p.gain = p.target;
+            p.rampLeft = 0;
+        }
+        p.fresh = false;
+        p.chase = true;
+    }
+}
 
 // The limiter at the end of the mix: a sample up to the knee (-3 dBFS) is
 // only rounded; above it the excess is bent along tanh towards a ceiling a

@@ -167,7 +167,7 @@ void LoaderThread(Synths *S) {
         }
         if (job.dispose)
             delete_fluid_synth(job.dispose);
-        else
+        else if (job.slot >= 0)
             Deliver(*S, job.slot, job.gen, TakeSynth(*S));
     }
     std::lock_guard<std::mutex> g(S->mutex);
@@ -279,9 +279,20 @@ void RequestSynth(int slot, uint32_t gen) {
     if (synths->headless) {
         WaitForPreload();
         Deliver(*synths, slot, gen, TakeSynth(*synths));
-    } else {
+    } else if (Audible()) {
         PostJob({slot, gen, nullptr});
     }
+}
+
+void RequestMissingSynths() {
+    if (!synths || synths->headless) return;
+    std::vector<Job> wanted;
+    Lock();
+    for (int i = 0; i < kSlots; ++i)
+        if (pieces[i].used && !pieces[i].synth) wanted.push_back({i, pieces[i].gen, nullptr});
+    Unlock();
+    PostJob({-1, 0, nullptr});   // wakes the loader to make its spare first
+    for (const Job &j : wanted) PostJob(j);
 }
 
 void DisposeSynth(fluid_synth_t *s) {

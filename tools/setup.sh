@@ -42,7 +42,10 @@ test_packages=(
   libstb-dev
   lintian
   man-db
+  pulseaudio
+  pulseaudio-utils
   python3
+  python3-numpy
   python3-pil
   x11-utils
   xauth

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# pulse_test.sh CASE VELMORA BUILD_DIR DEMO
+#
+# The game in a real window (an Xvfb of the test's own) playing into a real
+# sound server: Debian's pulseaudio, started here as the test's user with a
+# null sink, its sound read back from the sink's monitor with parec.
+#   recovery  the game starts with no server and says why; the server
+#             appears and the game is heard; the server is killed (-9) and
+#             restarted, and the game is heard again
+#   capture   the capture of a demo played in the window holds the sound of
+#             the same demo's --audio-out (correlation at the best offset)
+# Exit 0 pass, 1 fail, 77 skipped.
+set -uo pipefail
+
+case_name=$1 velmora=$2 build=$3 demo=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Debian's Python, which python3-numpy belongs to (not one earlier in PATH).
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+for tool in pulseaudio parec Xvfb xdotool "$py"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (tools/setup.sh --test installs it)"; exit 77; }
+done
+"$py" -c 'import numpy' 2>/dev/null || { echo "skipped: python3-numpy is not installed"; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-pulse.XXXXXX")
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    if [ -n "${VELMORA_KEEP_TEST_AUDIO:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.err "$work"/*.log; do [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }; done
+    exit 1
+}
+
+mkdir -m 700 "$work/run" "$work/home" "$work/root"
+mkdir -p "$work/run/pulse"
+ln -s "$build/data.bin" "$work/root/data.bin"
+: >"$work/root/velmora.cfg"   # not the first start: no rules page
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run PULSE_RUNTIME_PATH=$work/run/pulse
+export PULSE_SERVER=unix:$work/run/pulse/native
+export VELMORA_SOUNDFONT=${VELMORA_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2}
+unset SDL_AUDIODRIVER AUDIODEV
+
+# An X server of our own.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 150); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+server=0
+start_server() {
+    server=$((server + 1))
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
+        -L "module-native-protocol-unix socket=$work/run/pulse/native auth-anonymous=1" \
+        -L "module-null-sink sink_name=velmora rate=44100 channels=2" \
+        >"$work/pulse$server.log" 2>&1 &
+    pulse=$!
+    pids+=($pulse)
+    for _ in $(seq 150); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    pactl info >/dev/null 2>&1 || fail "pulseaudio did not start"
+    # The capture dies with the server: a new one for each.
+    parec --device=velmora.monitor --format=s16le --rate=44100 --channels=2 --raw \
+        >"$work/capture$server.raw" 2>"$work/parec$server.err" &
+    pids+=($!)
+    started_at=$(date +%s.%N)
+}
+
+# loud FILE FROM_BYTE: seconds into the capture of the first sample above
+# -50 dBFS after the given byte, or nothing.
+loud_after() {
+    "$py" - "$1" "$2" <<'PY'
+import sys, numpy as np
+a = np.fromfile(sys.argv[1], dtype='<i2')[int(sys.argv[2]) // 2:]
+i = np.flatnonzero(np.abs(a) > 100)
+if i.size: print(f"{(int(sys.argv[2]) // 2 + i[0]) / 2 / 44100:.3f}")
+PY
+}
+
+# wait_loud N: waits (15 s at most) until capture N has sound; sets delay to
+# the seconds from its server's start to that sound.
+wait_loud() {
+    local at
+    for _ in $(seq 150); do
+        at=$(loud_after "$work/capture$1.raw" 0)
+        if [ -n "$at" ]; then
+            delay=$at
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+game() {
+    "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
+    game_pid=$!
+    pids+=($game_pid)
+    local id=
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window"
+    # Without the keyboard focus the game's frames stop (its sound does not).
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+}
+
+said() {
+    for _ in $(seq 150); do
+        grep -q "$1" "$work/game.err" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+case $case_name in
+recovery)
+    # The title's music plays as long as the game runs.
+    game --replay "$demo"
+    said "no audio device" || fail "no word of the missing server"
+    grep -q "no audio device (no sound server is running" "$work/game.err" ||
+        fail "the line does not say that no server runs: $(grep 'no audio device' "$work/game.err")"
+    sleep 1
+    start_server
+    said "sound on pulseaudio" || fail "the game did not pick up the server that appeared"
+    wait_loud 1 || fail "nothing heard after the server appeared"
+    echo "ok: a server appearing is heard after $delay s"
+    kill -9 "$pulse"
+    said "audio device went away" || fail "no word of the server going away"
+    sleep 2
+    start_server
+    for _ in $(seq 150); do
+        [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 2 ] && break
+        sleep 0.05
+    done
+    back=$(date +%s.%N)
+    [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 2 ] || fail "the game did not reopen the device"
+    wait_loud 2 || fail "nothing heard after the server came back"
+    echo "ok: after kill -9 and a restart the game has its device back" \
+        "$(awk -v a="$back" -v b="$started_at" 'BEGIN { printf "%.2f", a - b }') s after the server answered, and is heard"
+    [ "$(grep -c 'audio device went away' "$work/game.err")" = 1 ] || fail "more than one line for one loss"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+    ;;
+capture)
+    start_server
+    # The same demo headless, its mix written out.
+    "$velmora" --headless --root "$work/root" --replay "$demo" --frames 1500 \
+        --audio-out "$work/demo.wav" >/dev/null 2>"$work/headless.err" || fail "headless run failed"
+    game --replay "$demo" --frames 1500
+    for _ in $(seq 600); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null && fail "the windowed run did not end after 1500 frames"
+    sleep 0.5
+    "$py" "$here/correlate.py" "$work/demo.wav" "$work/capture1.raw" || fail "the capture does not hold the demo's sound"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+exit 0
