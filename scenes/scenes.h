@@ -7,8 +7,9 @@
 //   title.cpp    the title screen and its three-item menu
 //   options.cpp  the two volume sliders and the back button
 //
-// Scenes build on app/ and match/; nothing below includes this header but
-// the shell.
+// Scenes build on app/ and match/; of the game, only app/shell.cpp (which
+// runs SceneStep) and app/trace_state.cpp (which reports SliderGrab) include
+// this header.
 #pragma once
 
 #include <cstdint>

@@ -137,7 +137,7 @@ TEST_F(ScenesHeadless, TitleMenuEdgesIntoAMatch) {
     }
     const auto cardLoads = CallsNamed(r.Frame(118), "tex_load");
     ASSERT_EQ(cardLoads.size(), 1u);
-    const bool cardSheetLoaded = cardLoads.at(0)[3].b;
+    EXPECT_TRUE(cardLoads.at(0)[3].b) << "the pack holds the card sheet";
     const Value &intro0 = r.Frame(120);
     EXPECT_EQ(intro0["timer"].i(), 50);
     for (int i = 0; i < 54; ++i) EXPECT_EQ(intro0["deck"][i].i(), i + 1);
@@ -155,11 +155,8 @@ TEST_F(ScenesHeadless, TitleMenuEdgesIntoAMatch) {
         if (cover.count(timer)) {
             EXPECT_EQ(QuadAlpha(q[5]), cover.at(timer)) << k;
         }
-        // The results come from the card sheet loaded during the fade
-        // (when the pack holds it).
-        if (cardSheetLoaded) {
-            EXPECT_EQ(q[1]["t"].s, "cgrp\\card.png");
-        }
+        // The results come from the card sheet loaded during the fade.
+        EXPECT_EQ(q[1]["t"].s, "cgrp\\card.png");
     }
     const Value &handOver = r.Frame(171);
     EXPECT_EQ(handOver["scene"].i(), 3);
