@@ -3,7 +3,6 @@
 #include "match_fixture.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -112,7 +111,6 @@ static RoundLog PlayRound(Step step) {
 
 class RoundTest : public MatchTable {
 public:
-    std::vector<std::string> Step() { return Frame(); }
     void Lay(std::array<int8_t, 5> player, std::array<int8_t, 5> computer) {
         std::copy(player.begin(), player.end(), Rows[0]);
         std::copy(computer.begin(), computer.end(), Rows[1]);
