@@ -72,7 +72,11 @@ frames() {
 }
 
 # alive PID: running (an ended child that is not yet reaped does not count).
-alive() { [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+alive() {
+    local state
+    state=$(sed -n 's/^State:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$state" ] && [ "${state#Z}" = "$state" ]
+}
 
 # ends PID: waits up to 15 s for it to end; status in $status, milliseconds in $took.
 ends() {
