@@ -47,7 +47,7 @@ case ${1:-} in
     build velmora_node
     ;;
   build)
-    build velmora_node
+    build velmora_node velmora_page
     ;;
   serve)
     port=${2:-8080}

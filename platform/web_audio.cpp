@@ -157,7 +157,7 @@ void WavHeader(uint8_t h[44], uint64_t frames) {
 // What the page hears of the music (nothing outside a page).
 void TellPage(const char *what, int32_t handle, const std::string &name, float value) {
     if (!toPage) return;
-    EM_ASM({ if (Module.velmoraMusic) Module.velmoraMusic(UTF8ToString($0), $1, UTF8ToString($2), $3); },
+    EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.music(UTF8ToString($0), $1, UTF8ToString($2), $3); },
            what, handle, name.c_str(), value);
 }
 
@@ -171,7 +171,7 @@ void A_Init(bool headless) {
     if (inited) A_Shutdown();
     inited = true;
     outFrames = 0;
-    toPage = !headless && EM_ASM_INT({ return Module.velmoraAudio ? 1 : 0; });
+    toPage = !headless && EM_ASM_INT({ return Module.velmoraPage ? 1 : 0; });
     if (headless && !g_opt.audioOut.empty()) {
         std::string err;
         if (g_audioOutput.file || OutputOpen(g_audioOutput, g_opt.audioOut, err)) {
@@ -214,7 +214,7 @@ void A_PageFrame() {
     if (!toPage) return;
     static int16_t block[kFrameBlock * 2];
     Mix(block, kFrameBlock);
-    EM_ASM({ Module.velmoraAudio($0, $1); }, block, kFrameBlock);
+    EM_ASM({ Module.velmoraPage.audio($0, $1); }, block, kFrameBlock);
 }
 
 // ---------------------------------------------------------------------------

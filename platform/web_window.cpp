@@ -1,5 +1,11 @@
-// web_window.cpp -- the window side of the browser and Node builds.  Under
-// Node there is no window: only headless runs, and no picture to draw.
+// web_window.cpp -- the window side of the browser and Node builds.
+//
+// Under Node there is no window: only headless runs.  In the page the
+// canvas is the window; web/velmora-page.js gathers its mouse, touch and key
+// events, shows the pictures and keeps the records in IndexedDB.  The frame
+// loop is the game's own, blocking loop: between frames it sleeps (the
+// page's event loop runs meanwhile), and while the page is hidden or has
+// lost the focus no frame runs at all, as with an inactive window.
 #include "internal.h"
 #include "web.h"
 
@@ -7,17 +13,60 @@
 
 #include <cstdio>
 
-bool W_Open(const char *, int, int, bool) { return false; }
+void SaveUserData();   // the game's save, as its shutdown makes it (app/)
+
+static bool InPage() { return EM_ASM_INT({ return Module.velmoraPage ? 1 : 0; }) != 0; }
+
+bool W_Open(const char *, int, int, bool offscreen) { return !offscreen && InPage(); }
 void W_Close() {}
+
+// The page takes the Web Locks API's lock before it starts the game; a
+// second tab never gets here.
 bool W_Lock(const char *) { return true; }
-void W_ErrorBox(const char *title, const char *text) { std::fprintf(stderr, "%s: %s\n", title, text); }
-void W_Events(bool *) {}
-bool W_TakeExposed() { return false; }
-void W_Pace(int) { A_PageFrame(); }
-void W_Sample(LiveInput *in) { *in = LiveInput{}; }
+
+void W_ErrorBox(const char *title, const char *text) {
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    if (InPage()) EM_ASM({ Module.velmoraPage.error(UTF8ToString($0)); }, text);
+}
+
+void W_Events(bool *closed) {
+    // Inactive: wait, running nothing, until the page is shown and focused.
+    while (!EM_ASM_INT({ return Module.velmoraPage.active() ? 1 : 0; })) emscripten_sleep(100);
+    for (;;) {
+        const int key = EM_ASM_INT({ return Module.velmoraPage.nextKey(); });
+        if (key < 0) break;
+        DeliverKey(static_cast<uintptr_t>(key));
+    }
+    *closed = false;
+}
+
+bool W_TakeExposed() { return EM_ASM_INT({ return Module.velmoraPage.takeExposed() ? 1 : 0; }) != 0; }
+
+// 60 frames a second whatever the display's rate: the page keeps a clock
+// of frame times, and a frame that is due runs at once.  The sound of the
+// frame goes out first.
+void W_Pace(int fps) {
+    A_PageFrame();
+    const int wait = EM_ASM_INT({ return Module.velmoraPage.untilNextFrame($0); }, fps);
+    emscripten_sleep(wait > 0 ? wait : 0);
+}
+
+void W_Sample(LiveInput *in) {
+    *in = LiveInput{};
+    in->x = EM_ASM_INT({ return Module.velmoraPage.mouse.x; });
+    in->y = EM_ASM_INT({ return Module.velmoraPage.mouse.y; });
+    in->buttons = EM_ASM_INT({ return Module.velmoraPage.mouse.buttons; });
+    in->wheel = EM_ASM_INT({ return Module.velmoraPage.mouse.wheel; });
+}
+
+// The canvas is the picture itself; the page scales it.
 PictureRect W_PictureRect() { return {0, 0, 640, 480, false}; }
 SDL_Window *W_Handle() { return nullptr; }
 
 void PagePresent(const uint8_t *rgba) {
-    EM_ASM({ if (Module.velmoraPresent) Module.velmoraPresent($0); }, rgba);
+    EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.present($0); }, rgba);
 }
+
+// The page is being hidden or left: the records as the shutdown would
+// write them, since a closed tab never runs the shutdown.
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_page_hidden() { SaveUserData(); }

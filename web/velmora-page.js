@@ -1,0 +1,219 @@
+// velmora-page.js -- the page around the game: the canvas scaled to the
+// window, mouse, wheel, touch and keys, the sound output, the records in
+// IndexedDB, one tab at a time, and the screen after the game has ended.
+'use strict';
+(function () {
+  const canvas = document.getElementById('screen');
+  const ctx = canvas.getContext('2d', {alpha: false});
+  const image = ctx.createImageData(640, 480);
+  const notice = document.getElementById('notice');
+  const settingsKey = 'velmora.page';
+  let settings = {};
+  try { settings = JSON.parse(localStorage.getItem(settingsKey) || '{}'); } catch (e) { settings = {}; }
+  const keepSettings = () => { try { localStorage.setItem(settingsKey, JSON.stringify(settings)); } catch (e) {} };
+
+  // ---- the picture: letterboxed, whole scales crisp, HiDPI aware --------
+  let exposed = true;
+  function layout() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = window.innerWidth * dpr, h = window.innerHeight * dpr;
+    let s = Math.min(w / 640, h / 480);
+    if (s > 1 && Math.abs(s - Math.round(s)) < 0.01) s = Math.round(s);
+    canvas.style.width = (640 * s / dpr) + 'px';
+    canvas.style.height = (480 * s / dpr) + 'px';
+    // A whole number of device pixels a game pixel: nearest, else smooth.
+    canvas.style.imageRendering = Number.isInteger(s) ? 'pixelated' : 'auto';
+    exposed = true;
+  }
+  window.addEventListener('resize', layout);
+  layout();
+
+  // ---- input --------------------------------------------------------------
+  const mouse = {x: 0, y: 0, buttons: 0, wheel: 0};
+  const keys = [];
+  function place(clientX, clientY) {
+    const r = canvas.getBoundingClientRect();
+    mouse.x = Math.floor((clientX - r.left) * 640 / r.width);
+    mouse.y = Math.floor((clientY - r.top) * 480 / r.height);
+  }
+  canvas.addEventListener('mousemove', (e) => place(e.clientX, e.clientY));
+  canvas.addEventListener('mousedown', (e) => { place(e.clientX, e.clientY); mouse.buttons = e.buttons & 7; startSound(); });
+  window.addEventListener('mouseup', (e) => { mouse.buttons = e.buttons & 7; });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    if (e.deltaY) mouse.wheel += e.deltaY < 0 ? 120 : -120;
+  }, {passive: false});
+  window.addEventListener('keydown', (e) => {
+    startSound();
+    if (e.keyCode === 122) {   // F11: fullscreen, as on the desktop
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.keyCode) keys.push(e.keyCode);
+    if (e.keyCode === 32 || (e.keyCode >= 33 && e.keyCode <= 40) || e.keyCode === 9) e.preventDefault();
+  });
+
+  // Touch: a tap is a left click, a long press a right click, a
+  // two-finger swipe a notch of the wheel for every 40 pixels.
+  let pressTimer = 0, touchStart = null, swipeY = null, longPressed = false;
+  function click(bits) {
+    mouse.buttons = bits;
+    setTimeout(() => { mouse.buttons = 0; }, 50);   // held for at least a frame
+  }
+  canvas.addEventListener('touchstart', (e) => {
+    e.preventDefault();
+    startSound();
+    if (e.touches.length === 1) {
+      const t = e.touches[0];
+      place(t.clientX, t.clientY);
+      touchStart = {x: t.clientX, y: t.clientY};
+      longPressed = false;
+      pressTimer = setTimeout(() => { longPressed = true; click(2); }, 500);
+    } else if (e.touches.length === 2) {
+      clearTimeout(pressTimer);
+      touchStart = null;
+      swipeY = (e.touches[0].clientY + e.touches[1].clientY) / 2;
+    }
+  }, {passive: false});
+  canvas.addEventListener('touchmove', (e) => {
+    e.preventDefault();
+    if (e.touches.length === 2 && swipeY !== null) {
+      const y = (e.touches[0].clientY + e.touches[1].clientY) / 2;
+      while (y - swipeY <= -40) { mouse.wheel += 120; swipeY -= 40; }
+      while (y - swipeY >= 40) { mouse.wheel -= 120; swipeY += 40; }
+    } else if (e.touches.length === 1 && touchStart) {
+      const t = e.touches[0];
+      place(t.clientX, t.clientY);
+      if (Math.hypot(t.clientX - touchStart.x, t.clientY - touchStart.y) > 10) clearTimeout(pressTimer);
+    }
+  }, {passive: false});
+  canvas.addEventListener('touchend', (e) => {
+    e.preventDefault();
+    clearTimeout(pressTimer);
+    if (touchStart && !longPressed && e.touches.length === 0) click(1);
+    touchStart = null;
+    if (e.touches.length < 2) swipeY = null;
+  }, {passive: false});
+
+  // ---- fullscreen ---------------------------------------------------------
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', () => {
+    settings.fullscreen = !!document.fullscreenElement;
+    keepSettings();
+    layout();
+  });
+
+  // ---- sound: the game's mix into an AudioWorklet, after a gesture ------
+  let audio = null, worklet = null;
+  function startSound() {
+    if (audio || !window.AudioContext || !window.AudioWorkletNode) return;
+    audio = new AudioContext({sampleRate: 44100});
+    audio.audioWorklet.addModule('sound-worklet.js').then(() => {
+      worklet = new AudioWorkletNode(audio, 'velmora-sound', {outputChannelCount: [2]});
+      worklet.connect(audio.destination);
+    }).catch(() => { audio = null; });
+  }
+
+  // ---- the frame clock ----------------------------------------------------
+  let nextFrame = 0;
+  const active = () => document.visibilityState === 'visible' && document.hasFocus();
+
+  // ---- records ------------------------------------------------------------
+  function persist() {
+    if (typeof FS !== 'undefined') FS.syncfs(false, () => {});
+  }
+  function pageHidden() {
+    if (Module.calledRun && !Module.ended && Module._velmora_page_hidden) {
+      Module._velmora_page_hidden();
+      persist();
+    }
+  }
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') pageHidden(); });
+  window.addEventListener('pagehide', pageHidden);
+
+  const page = {
+    mouse,
+    active: () => active(),
+    nextKey: () => (keys.length ? keys.shift() : -1),
+    takeExposed: () => { const e = exposed; exposed = false; return e; },
+    untilNextFrame(fps) {
+      const now = performance.now();
+      if (!nextFrame || now - nextFrame > 250) nextFrame = now;   // after a pause: no catching up
+      nextFrame += 1000 / fps;
+      return Math.max(0, Math.floor(nextFrame - now));
+    },
+    present(ptr) {
+      image.data.set(HEAPU8.subarray(ptr, ptr + 640 * 480 * 4));
+      ctx.putImageData(image, 0, 0);
+      if (!Module.firstFrameAt) {
+        Module.firstFrameAt = performance.now();
+        document.body.dataset.frames = 'started';
+      }
+    },
+    audio(ptr, frames) {
+      if (!worklet || audio.state !== 'running') return;
+      const s = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * 2);
+      const f = new Float32Array(frames * 2);
+      for (let i = 0; i < f.length; i++) f[i] = s[i] / 32768;
+      worklet.port.postMessage(f, [f.buffer]);
+    },
+    music() {},   // the pieces are not part of this build yet
+    error(text) { show(text); },
+  };
+
+  function show(text, button) {
+    notice.querySelector('p').textContent = text;
+    const b = notice.querySelector('button');
+    b.hidden = !button;
+    if (button) b.textContent = button;
+    notice.hidden = false;
+  }
+  notice.querySelector('button').addEventListener('click', () => location.reload());
+
+  // ---- start: one tab at a time ------------------------------------------
+  function start(release) {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    window.Module = {
+      velmoraPage: page,
+      canvas,
+      arguments: [],
+      preRun: [() => {
+        FS.mkdir('/save');
+        FS.mount(IDBFS, {}, '/save');
+        Module.addRunDependency('records');
+        FS.syncfs(true, () => Module.removeRunDependency('records'));
+      }],
+      onExit() {
+        Module.ended = true;
+        FS.syncfs(false, () => release());
+        show('The game has ended.', 'Play again');
+        document.body.dataset.frames = 'ended';
+      },
+      print: (t) => console.log(t),
+      printErr: (t) => console.warn(t),
+    };
+    const s = document.createElement('script');
+    s.src = 'velmora.js';
+    document.body.appendChild(s);
+  }
+
+  if (navigator.locks) {
+    navigator.locks.request('velmora', {ifAvailable: true}, (lock) => {
+      if (!lock) {
+        show('Velmora is already open in another tab or window.');
+        document.body.dataset.frames = 'elsewhere';
+        return null;
+      }
+      return new Promise((release) => start(release));
+    });
+  } else {
+    start(() => {});
+  }
+})();
