@@ -33,7 +33,7 @@
 // ---------------------------------------------------------------------------
 // Folders.  Under Node the files are the host's own (NODERAWFS); in the page
 // the game lies in /game (bin/ and share/velmora/, an installed layout) and
-// the records in /save, which the page keeps in IndexedDB.
+// the records in /save, which the page copies to IndexedDB.
 // ---------------------------------------------------------------------------
 
 static std::string FromScript(int which) {

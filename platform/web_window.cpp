@@ -30,6 +30,7 @@ void W_ErrorBox(const char *title, const char *text) {
 }
 
 void W_Events(bool *closed) {
+    EM_ASM({ Module.velmoraPage.frame = $0; }, static_cast<int>(g_frame));   // frames run so far
     // Inactive: wait, running nothing, until the page is shown and focused.
     while (!EM_ASM_INT({ return Module.velmoraPage.active() ? 1 : 0; })) emscripten_sleep(100);
     for (;;) {

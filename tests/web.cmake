@@ -13,3 +13,10 @@ add_test(NAME web_node_traces
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/node_traces.sh $<TARGET_FILE:velmora>
           ${CMAKE_BINARY_DIR}/data.bin ${CMAKE_SOURCE_DIR})
 set_tests_properties(web_node_traces PROPERTIES LABELS web TIMEOUT 600 FIXTURES_REQUIRED web_site)
+
+# The site in Debian's chromium: the title's pixels, a round played, the
+# records after a reload, one tab at a time, a clean console.
+add_test(NAME web_browser
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/browser_test.sh ${CMAKE_SOURCE_DIR}
+          $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}/data.bin)
+set_tests_properties(web_browser PROPERTIES LABELS web TIMEOUT 300 FIXTURES_REQUIRED web_site)

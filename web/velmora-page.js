@@ -123,22 +123,49 @@
 
   // ---- the frame clock ----------------------------------------------------
   let nextFrame = 0;
-  const active = () => document.visibilityState === 'visible' && document.hasFocus();
+  // ?stop=N holds the game after frame N until window.velmoraStop is
+  // cleared (the browser test compares that frame with the desktop's).
+  const query = new URLSearchParams(location.search);
+  window.velmoraStop = Number(query.get('stop')) || 0;
+  const active = () => document.visibilityState === 'visible' && document.hasFocus() &&
+    !(window.velmoraStop && page.frame >= window.velmoraStop);
 
   // ---- records ------------------------------------------------------------
-  function persist() {
-    if (typeof FS !== 'undefined') FS.syncfs(false, () => {});
+  // The game writes user.dat into /save (memory); the page keeps a copy in
+  // IndexedDB (/idb, Emscripten's IDBFS) and, since IndexedDB finishes its
+  // writes after a closing page may be gone, one in localStorage, written
+  // at once.  At the next start the localStorage copy wins (it is never
+  // older), else IndexedDB's.
+  const recordsKey = 'velmora.user.dat';
+  function keepRecords() {
+    let bytes;
+    try { bytes = FS.readFile('/save/user.dat'); } catch (e) { return; }
+    try { localStorage.setItem(recordsKey, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')); } catch (e) {}
+    FS.writeFile('/idb/user.dat', bytes);
+    FS.syncfs(false, (err) => { if (!err) Module.savedAt = performance.now(); });
+  }
+  function restoreRecords() {
+    const hex = localStorage.getItem(recordsKey);
+    let bytes = null;
+    if (hex && /^([0-9a-f]{2})+$/.test(hex)) {
+      bytes = new Uint8Array(hex.length / 2);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
+    } else {
+      try { bytes = FS.readFile('/idb/user.dat'); } catch (e) {}
+    }
+    if (bytes) FS.writeFile('/save/user.dat', bytes);
   }
   function pageHidden() {
     if (Module.calledRun && !Module.ended && Module._velmora_page_hidden) {
       Module._velmora_page_hidden();
-      persist();
+      keepRecords();
     }
   }
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') pageHidden(); });
   window.addEventListener('pagehide', pageHidden);
 
   const page = {
+    frame: 0,
     mouse,
     active: () => active(),
     nextKey: () => (keys.length ? keys.shift() : -1),
@@ -183,15 +210,21 @@
     window.Module = {
       velmoraPage: page,
       canvas,
-      arguments: [],
+      // ?trace: the game's trace, as --trace writes it, in /tmp (for tests).
+      arguments: query.has('trace') ? ['--trace', '/tmp/trace.jsonl'] : [],
       preRun: [() => {
         FS.mkdir('/save');
-        FS.mount(IDBFS, {}, '/save');
+        FS.mkdir('/idb');
+        FS.mount(IDBFS, {}, '/idb');
         Module.addRunDependency('records');
-        FS.syncfs(true, () => Module.removeRunDependency('records'));
+        FS.syncfs(true, () => {
+          restoreRecords();
+          Module.removeRunDependency('records');
+        });
       }],
       onExit() {
         Module.ended = true;
+        keepRecords();
         FS.syncfs(false, () => release());
         show('The game has ended.', 'Play again');
         document.body.dataset.frames = 'ended';
