@@ -71,3 +71,10 @@ void PagePresent(const uint8_t *rgba) {
 // The page is being hidden or left: the records as the shutdown would
 // write them, since a closed tab never runs the shutdown.
 extern "C" EMSCRIPTEN_KEEPALIVE void velmora_page_hidden() { SaveUserData(); }
+
+// No signals reach the game here: a page is closed (and its records kept)
+// by the page, and Node's own handlers end a Node run.
+void InstallEndHandlers() {}
+void NoteRecordsRead() {}
+bool EndSignalled() { return false; }
+void StartEndWatcher() {}
