@@ -189,7 +189,18 @@ void R_Shutdown() {
 
 bool R_Active() { return active != NONE; }
 
-bool R_Ready() { return active != GL || !GLR_Lost(); }
+// Frames in which tests have the renderer lost (testing.h).
+static long lostFirst = 1, lostLast = 0;
+
+void TestLoseRenderer(long first, long last) {
+    lostFirst = first;
+    lostLast = last;
+}
+
+bool R_Ready() {
+    if (g_frame >= lostFirst && g_frame <= lostLast) return false;
+    return active != GL || !GLR_Lost();
+}
 
 const char *R_Name() {
     switch (active) {

@@ -25,3 +25,6 @@ void TestClearCalls();
 // The trace's float text made without std::to_chars (what libraries lacking
 // it for float use); it must equal what to_chars writes.
 std::string ShortestFloatText(float v);
+// Makes the renderer count as lost (a GL context gone) in frames first to
+// last, so that BeginScene fails there; 1, 0 for never.
+void TestLoseRenderer(long first, long last);
