@@ -12,5 +12,9 @@ add_test(NAME assets.sounds_faults
   COMMAND ${ASSET_PYTHON} ${ASSET_CHECKS}/check_sounds_faults.py ${CMAKE_SOURCE_DIR})
 add_test(NAME assets.reproducible
   COMMAND ${ASSET_PYTHON} ${ASSET_CHECKS}/check_reproducible.py ${CMAKE_SOURCE_DIR})
+add_test(NAME assets.legibility
+  COMMAND ${ASSET_PYTHON} ${ASSET_CHECKS}/check_legibility.py ${CMAKE_SOURCE_DIR})
+add_test(NAME assets.legibility_faults
+  COMMAND ${ASSET_PYTHON} ${ASSET_CHECKS}/check_legibility_faults.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(assets.layout assets.layout_faults assets.sounds_and_music assets.sounds_faults
-  assets.reproducible PROPERTIES LABELS quick TIMEOUT 600)
+  assets.reproducible assets.legibility assets.legibility_faults PROPERTIES LABELS quick TIMEOUT 600)

@@ -54,3 +54,30 @@ TABLE_CLEAR = [
     ("computer plate", (528, 192, 96, 84)),
 ]
 SET_BUTTON_DISC = (320, 240, 38)   # centre and radius of the button's disc
+
+# The table's legend text, as boxes (x0, y0, x1, y1) that hold one group of
+# text and the baize round it; caps: the box holds capitals only, so its ink
+# height is the height of its capitals.
+TABLE_LEGEND = [
+    ("SUITS", (34, 6, 80, 23), True),
+    ("each beats the next", (22, 114, 92, 141), False),
+    ("RIVAL ROW", (24, 144, 106, 160), True),
+    ("rival row arrow", (30, 160, 122, 172), False),
+    ("YOUR ROW", (24, 304, 106, 320), True),
+    ("your row arrow", (30, 320, 122, 332), False),
+    ("THIS MATCH, left", (20, 279, 108, 293), True),
+    ("THIS MATCH, right", (532, 279, 620, 293), True),
+    ("JOKERS", (570, 6, 624, 23), True),
+    ("beats all", (570, 68, 624, 84), False),
+    ("joker arrow", (588, 86, 604, 112), False),
+    ("but a two beats it", (566, 155, 628, 183), False),
+    ("menu records caption", (190, 8, 484, 24), False),
+    ("COMBOS", (548, 296, 614, 310), True),
+    ("the combos", (530, 309, 632, 384), False),
+    ("sweep and joker", (558, 384, 634, 437), False),
+    ("rank order", (104, 457, 552, 476), False),
+]
+SUIT_NAMES = ["spade", "heart", "club", "diamond"]
+
+# The rules page: where the first start's foot line is kept.
+HELP_BAND = (120, 960, 400, 22)

@@ -155,7 +155,7 @@ def card_face(code, scale=1):
     # Corner index: rank over a small pip.
     _text(img, label, "sans-bold", 15, 9.0, 10.0, col,
           scale_x=0.66 if len(label) > 1 else 0.9)
-    _pip(img, suit, 9.0, 23.5, 9.0)
+    _pip(img, suit, 9.5, 26.0, 12.0)
     if rank == 0:
         # Aces: the biggest pip, in a thin gold ring.
         W, H = img.size

@@ -51,7 +51,12 @@ BLACK = (0, 0, 0)
 PURPLE = (92, 44, 130)
 TEAL = (26, 120, 130)
 
-SUIT_COLOURS = [NAVY, RED, NAVY, RED]   # suits 0..3 alternate ink and red
+# The suits' two colours differ in lightness as well as in hue, so that
+# the pairs that share a colour still show in greyscale and to a red-blind
+# eye: a light vermilion against a near-black ink.
+SUIT_INK = (18, 22, 40)
+SUIT_RED = (224, 56, 40)
+SUIT_COLOURS = [SUIT_INK, SUIT_RED, SUIT_INK, SUIT_RED]   # suits 0..3 alternate ink and red
 SUIT_NAMES = ["spade", "heart", "club", "diamond"]
 
 _font_cache = {}

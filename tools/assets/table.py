@@ -1,8 +1,10 @@
 """The table, data/cgrp/back.png (640 x 480).
 
-Quiet reminders of the rules sit where the game never draws: the suit cycle
-(top left), the jokers and the two (top right), the rank order (bottom
-strip), the combos (bottom right), and faint frames where the two rows go.
+Reminders of the rules sit where the game never draws, each on a darker
+patch of baize so it reads at scale 1: the suit cycle (top left), the
+jokers and the two (top right), the rank order (bottom strip), the combos
+(bottom right), what the plates count (beside them, and above the place of
+the command menu's), and faint frames where the two rows go.
 Left clear: hands y 384..448 (x 104..552) and y 32..96, rows y 288..352 and
 128..192 (x 136..520), plates x 16..112 / 528..624 at y 192..276, the set
 button (280, 200, 80, 80).
@@ -16,7 +18,7 @@ from .common import (SS, canvas, down, font, solid, layer, shadow, outline_mask,
                      FELT_DEEP, FELT_DARK, SUIT_COLOURS)
 from .cards import _pip, _text, card_face, joker_face
 
-HINT = (226, 218, 188)      # the reminders: cream, drawn at low opacity
+HINT = (236, 228, 200)      # the reminders: cream
 HINT_ALPHA = 150
 
 
@@ -89,6 +91,32 @@ def _mini(card, w):
     return card.convert("RGBa").resize((w, h), Image.LANCZOS).convert("RGBA")
 
 
+# The legend's boxes: a darker patch of baize under each, so that its text
+# stands out at scale 1.  (x0, y0, x1, y1) in table pixels.
+LEGEND_PATCHES = [
+    (4, 4, 100, 140),        # suits
+    (557, 4, 636, 186),      # jokers
+    (14, 279, 114, 292),     # this match (left)
+    (524, 279, 636, 384),    # combos, above the hand's height
+    (557, 380, 636, 440),    # combos, beside the hand
+    (100, 453, 556, 478),    # rank order
+    (146, 5, 526, 26),       # the command menu's records
+]
+TEXT_PX = 10                 # DejaVu: caps of 7.3 pixels
+HEAD_PX = 10.5
+
+
+def _patches(img):
+    W, H = img.size
+    m = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(m)
+    for x0, y0, x1, y1 in LEGEND_PATCHES:
+        d.rounded_rectangle((x0 * SS, y0 * SS, x1 * SS, y1 * SS), radius=8 * SS, fill=255)
+    from PIL import ImageFilter
+    m = m.filter(ImageFilter.GaussianBlur(1.5 * SS))
+    layer(img, solid((W, H), FELT_DEEP, m.point(lambda v: v * 120 // 255)))
+
+
 def table_picture():
     pic = felt(640, 480, seed=5, centre=(320, 240))
     W, H = 640 * SS, 480 * SS
@@ -98,14 +126,18 @@ def table_picture():
     ImageDraw.Draw(m).rounded_rectangle((5 * SS, 5 * SS, W - 1 - 5 * SS, H - 1 - 5 * SS),
                                         radius=12 * SS, outline=255, width=int(1.5 * SS))
     layer(ov, solid((W, H), GOLD, m.point(lambda v: v * 110 // 255)))
+    _patches(ov)
 
     # Where the rows go.
     _slot_frames(ov, 288, 120)
     _slot_frames(ov, 128, 90)
-    _hint_text(ov, "YOUR ROW", 10, 64, 312)
-    _arrow(ov, 40, 326, 112, 326, HINT_ALPHA)
-    _hint_text(ov, "RIVAL ROW", 10, 64, 152)
-    _arrow(ov, 40, 166, 112, 166, HINT_ALPHA)
+    _hint_text(ov, "YOUR ROW", HEAD_PX, 64, 312, alpha=255)
+    _arrow(ov, 36, 326, 114, 326, 255, width=2.0)
+    _hint_text(ov, "RIVAL ROW", HEAD_PX, 64, 152, alpha=255)
+    _arrow(ov, 36, 166, 114, 166, 255, width=2.0)
+    # The plates at the sides count this match.
+    _hint_text(ov, "THIS MATCH", TEXT_PX, 64, 286, alpha=255)
+    _hint_text(ov, "THIS MATCH", TEXT_PX, 576, 286, alpha=255)
 
     # Ring where the set button appears, between the rows.
     m = Image.new("L", (W, H), 0)
@@ -115,46 +147,52 @@ def table_picture():
     layer(ov, solid((W, H), GOLD, m.point(lambda v: v * 70 // 255)))
 
     # Top left: the suit cycle, each suit beats the next one clockwise.
-    cx, cy, r = 56, 70, 31
-    _hint_text(ov, "SUITS", 10, cx, 16)
+    cx, cy, r = 56, 68, 31
+    _hint_text(ov, "SUITS", HEAD_PX, cx, 14, alpha=255)
     pos = [(0, -1), (1, 0), (0, 1), (-1, 0)]
     for s in range(4):
-        _arrow_arc(ov, cx, cy, r, 90 * s + 20, 90 * s + 70, HINT, HINT_ALPHA)
+        _arrow_arc(ov, cx, cy, r, 90 * s + 24, 90 * s + 64, HINT, 255, width=2.0)
     disc = Image.new("L", (W, H), 0)
     d = ImageDraw.Draw(disc)
     for dx, dy in pos:
-        x, y, rr = (cx + dx * r) * SS, (cy + dy * r) * SS, 10.5 * SS
+        x, y, rr = (cx + dx * r) * SS, (cy + dy * r) * SS, 11 * SS
         d.ellipse((x - rr, y - rr, x + rr, y + rr), fill=255)
-    layer(ov, solid((W, H), (236, 230, 208), disc.point(lambda v: v * 150 // 255)))
+    layer(ov, solid((W, H), (244, 238, 220), disc))
     for s, (dx, dy) in enumerate(pos):
-        _pip(ov, s, cx + dx * r, cy + dy * r, 14)
-    _hint_text(ov, "each beats", 9, cx, 121, face="sans")
-    _hint_text(ov, "the next", 9, cx, 132, face="sans")
+        _pip(ov, s, cx + dx * r, cy + dy * r, 15)
+    _hint_text(ov, "each beats", TEXT_PX, cx, 122, face="sans", alpha=255)
+    _hint_text(ov, "the next", TEXT_PX, cx, 134, face="sans", alpha=255)
 
     # Top right: jokers beat everything, a two beats a joker.
-    _hint_text(ov, "JOKERS", 10, 588, 16)
+    _hint_text(ov, "JOKERS", HEAD_PX, 596, 14, alpha=255)
+
+    # The command menu's plates, which stand just below, count all games.
+    _hint_text(ov, "MENU (RIGHT BUTTON): RECORDS OF ALL GAMES", TEXT_PX, 336, 16, alpha=255)
     ov_small = down(ov)  # (the miniature cards are pasted after reduction)
     pic.alpha_composite(ov_small)
 
     ov2 = canvas(640, 480)
-    _hint_text(ov2, "beats all", 9, 588, 78, face="sans")
-    _arrow(ov2, 588, 110, 588, 92, HINT_ALPHA)
-    _hint_text(ov2, "but a two", 9, 588, 160, face="sans")
-    _hint_text(ov2, "beats it", 9, 588, 172, face="sans")
+    _hint_text(ov2, "beats all", TEXT_PX, 596, 76, face="sans", alpha=255)
+    _arrow(ov2, 596, 110, 596, 89, 255, width=2.0)
+    _hint_text(ov2, "but a two", TEXT_PX, 596, 163, face="sans", alpha=255)
+    _hint_text(ov2, "beats it", TEXT_PX, 596, 175, face="sans", alpha=255)
 
     # Bottom strip: rank order within one colour.
-    _hint_text(ov2, "SAME COLOUR:", 10, 112, 466, anchor="lm")
+    _hint_text(ov2, "SAME COLOUR:", TEXT_PX, 108, 466, anchor="lm", alpha=255)
     _hint_text(ov2, "A  \u203a  K  \u203a  Q  \u203a  J  \u203a  10  \u203a  9  \u203a  \u2026  \u203a  2",
-               11, 200, 466, anchor="lm", face="serif-bold")
-    _hint_text(ov2, "equal ranks: both fall", 9, 536, 466, anchor="rm", face="sans")
+               11, 198, 466, anchor="lm", face="serif-bold", alpha=255)
+    _hint_text(ov2, "equal ranks: both fall", TEXT_PX, 548, 466, anchor="rm", face="sans", alpha=255)
 
-    # Bottom right: combos, strongest first; any combo sweeps the other row.
-    _hint_text(ov2, "COMBOS", 10, 592, 290)
+    # Right, beside the hand: combos, strongest first; one sweeps the other
+    # row, and a joker spoils any.
+    _hint_text(ov2, "COMBOS", HEAD_PX, 580, 303, alpha=255)
     for k, name in enumerate(["Straight flush", "Four of a kind", "Full house", "Straight", "Flush"]):
-        _hint_text(ov2, name, 9, 592, 308 + 14 * k, face="sans")
-    _hint_text(ov2, "strongest first;", 8.5, 592, 386, face="sans", alpha=120)
-    _hint_text(ov2, "it sweeps the", 8.5, 592, 398, face="sans", alpha=120)
-    _hint_text(ov2, "whole other row", 8.5, 592, 410, face="sans", alpha=120)
+        _hint_text(ov2, name, TEXT_PX, 580, 316 + 12 * k, face="sans", alpha=255)
+    _hint_text(ov2, "strongest first;", TEXT_PX, 580, 377, face="sans", alpha=255)
+    _hint_text(ov2, "it sweeps the", TEXT_PX, 596, 391, face="sans", alpha=255)
+    _hint_text(ov2, "other row;", TEXT_PX, 596, 403, face="sans", alpha=255)
+    _hint_text(ov2, "a joker in a", TEXT_PX, 596, 418, face="sans-bold", alpha=255)
+    _hint_text(ov2, "row spoils it", TEXT_PX, 596, 430, face="sans-bold", alpha=255)
     pic.alpha_composite(down(ov2))
 
     # Miniature cards for the joker reminder (faded into the baize).
@@ -164,8 +202,8 @@ def table_picture():
         return card
     joker = _mini(joker_face(scale=1), 30)
     two = _mini(card_face(15, scale=1), 30)
-    pic.alpha_composite(faded(joker, 190), (573, 26))
-    pic.alpha_composite(faded(two, 190), (573, 112))
+    pic.alpha_composite(faded(joker, 230), (581, 24))
+    pic.alpha_composite(faded(two, 230), (581, 112))
     return pic.convert("RGB").convert("RGBA")
 
 
