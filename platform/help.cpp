@@ -29,7 +29,7 @@ namespace {
 // (120, 960, 400, 22), drawn at (120, 420) over an empty band of the screen.
 constexpr int SCREENS = 2;
 constexpr float BAND_X = 120, BAND_Y = 420, BAND_W = 400, BAND_H = 22, BAND_V = 960;
-constexpr uint32_t DIM = 0xB4000000u;        // the game picture behind the page
+constexpr uint32_t DIM = 0xA0000000u;        // the game picture behind the page
 
 TextureData page, picture;
 bool loaded, failed;
