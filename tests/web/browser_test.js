@@ -61,12 +61,22 @@ async function waitFor(page, what, test, seconds = 15) {
   }
 }
 
+// Frames the game has run; waits until it has run n more.
+const frame = (page) => page.evaluate(() => Module.velmoraPage.frame);
+async function frames(page, n) {
+  const until = (await frame(page)) + n;
+  await page.waitForFunction((f) => Module.velmoraPage.frame >= f, until, { timeout: 15000 });
+}
+
+// A click the game sees whatever the machine's load: the button is held
+// for frames, not milliseconds.
 async function click(page, x, y, button = 'left') {
   await page.mouse.move(x, y);
+  await frames(page, 2);
   await page.mouse.down({ button });
-  await page.waitForTimeout(80);   // held across a few frames
+  await frames(page, 3);
   await page.mouse.up({ button });
-  await page.waitForTimeout(80);
+  await frames(page, 3);
 }
 
 // Pixels of two PNGs: [differing pixels, largest channel difference].
@@ -128,10 +138,10 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     console.log(`match started at frame ${match.f}`);
     // Five cards once the hands are dealt, then the set button.
     await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
-    await page.waitForTimeout(400);
+    await frames(page, 20);
     for (const x of [120, 184, 248, 312, 376]) {
       await click(page, x, 400);
-      await page.waitForTimeout(250);
+      await frames(page, 12);   // each card's countdown
     }
     await click(page, 320, 240);
     const played = await waitFor(page, 'the round to be resolved', (l) => l.scene === 3 && l.phase >= 2, 20);
