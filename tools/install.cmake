@@ -4,8 +4,10 @@
 #   cd build && cpack -G DEB              makes velmora_<version>_<arch>.deb
 #
 # The layout is fixed, not taken from GNUInstallDirs: the game finds its pack
-# as ../share/velmora/data.bin beside its own bin/ folder, so the two folders
-# have to stay in step whatever the prefix.
+# as ../share/velmora/data.bin beside its own folder, so the two folders have
+# to stay in step whatever the prefix.  The program goes in games/ (Debian's
+# place for games: /usr/games, /usr/local/games); VELMORA_BINDIR=bin puts it
+# beside other programs instead (for a prefix like ~/.local).
 
 set(VELMORA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(VELMORA_ICON_SIZES 16 32 48 64 128 256)
@@ -21,8 +23,17 @@ add_custom_command(
   COMMENT "Compressing the manual page")
 add_custom_target(manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/velmora.6.gz)
 
+# The changelog, compressed the same way, as Debian's changelog.gz.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${VELMORA_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/CHANGELOG > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+
 # The program and the one data file it needs.
-install(TARGETS velmora RUNTIME DESTINATION bin)
+set(VELMORA_BINDIR games CACHE STRING "Where under the prefix the program goes (games or bin)")
+install(TARGETS velmora RUNTIME DESTINATION ${VELMORA_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/data.bin DESTINATION share/velmora)
 
 # The desktop: menu entry, icons, software-centre metadata.
@@ -35,6 +46,7 @@ install(FILES ${VELMORA_PACKAGING_DIR}/velmora.metainfo.xml DESTINATION share/me
 
 # The manual page and the documents.
 install(FILES ${CMAKE_BINARY_DIR}/velmora.6.gz DESTINATION share/man/man6)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/velmora)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/headless.md
               ${CMAKE_SOURCE_DIR}/docs/install.md ${VELMORA_PACKAGING_DIR}/copyright
         DESTINATION share/doc/velmora)
@@ -72,4 +84,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 libsdl2-2.0-0 (>= 2.26.0), libsdl2-image-2.0-0 (>= 2.0.5), \
 libfluidsynth3 (>= 2.0.5), libphysfs1 (>= 3.0.2), libgl1, libegl1, \
 timgm6mb-soundfont | fluid-soundfont-gm")
+# Under Wayland the window's title bar and close box come from libdecor's plug-in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)

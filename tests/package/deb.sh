@@ -48,27 +48,29 @@ for p in libsdl2-2.0-0 libsdl2-image-2.0-0 libfluidsynth3 libphysfs1; do
     [ -n "$(declared $p)" ] || fail "Depends lacks $p"
 done
 ! grep -q mixer "$work/depends" || fail "Depends names SDL2_mixer, which the game does not use"
+# Wayland's title bar and close box.
+field Recommends | grep -qw libdecor-0-plugin-1-cairo || fail "Recommends \"$(field Recommends)\" lacks libdecor-0-plugin-1-cairo"
 
 # The files: all under /usr, owned by root, the program 0755, the rest 0644.
 dpkg-deb -c "$deb" >"$work/contents"
-for f in usr/bin/velmora usr/share/velmora/data.bin usr/share/applications/velmora.desktop \
+for f in usr/games/velmora usr/share/velmora/data.bin usr/share/applications/velmora.desktop \
          usr/share/metainfo/velmora.metainfo.xml usr/share/man/man6/velmora.6.gz \
-         usr/share/doc/velmora/copyright usr/share/icons/hicolor/256x256/apps/velmora.png; do
+         usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz usr/share/icons/hicolor/256x256/apps/velmora.png; do
     grep -q " \./$f\$" "$work/contents" || fail "the package lacks /$f"
 done
 outside=$(awk '{print $6}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./')
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 owners=$(awk '$2 != "root/root" {print $6}' "$work/contents")
 [ -z "$owners" ] || fail "not owned by root: $owners"
-grep -q '^-rwxr-xr-x .* \./usr/bin/velmora$' "$work/contents" || fail "usr/bin/velmora is not 0755"
-modes=$(awk '$1 ~ /^-/ && $6 != "./usr/bin/velmora" && $1 != "-rw-r--r--" {print $1, $6}' "$work/contents")
+grep -q '^-rwxr-xr-x .* \./usr/games/velmora$' "$work/contents" || fail "usr/games/velmora is not 0755"
+modes=$(awk '$1 ~ /^-/ && $6 != "./usr/games/velmora" && $1 != "-rw-r--r--" {print $1, $6}' "$work/contents")
 [ -z "$modes" ] || fail "data files not 0644: $modes"
 
 # The unpacked program runs from its /usr layout, stripped.
 dpkg-deb -x "$deb" "$work/root"
-exe=$work/root/usr/bin/velmora
+exe=$work/root/usr/games/velmora
 if command -v file >/dev/null; then
-    file -L "$exe" | grep -q ', stripped' || fail "usr/bin/velmora is not stripped"
+    file -L "$exe" | grep -q ', stripped' || fail "usr/games/velmora is not stripped"
 fi
 mkdir "$work/cwd"
 (cd "$work/cwd" && HOME=$work/home XDG_DATA_HOME=$work/xdg "$exe" --headless --frames 120 --seed 1 \

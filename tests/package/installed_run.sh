@@ -13,17 +13,17 @@ prefix=$work/prefix
 install_prefix "$prefix"
 
 # The installed layout, and nothing but data.bin under share/velmora.
-expected=(bin/velmora share/velmora/data.bin share/applications/velmora.desktop
+expected=(games/velmora share/velmora/data.bin share/applications/velmora.desktop
           share/metainfo/velmora.metainfo.xml share/man/man6/velmora.6.gz
           share/doc/velmora/README.md share/doc/velmora/copyright)
 for n in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${n}x$n/apps/velmora.png"); done
 for f in "${expected[@]}"; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
-[ -x "$prefix/bin/velmora" ] || fail "bin/velmora is not executable"
+[ -x "$prefix/games/velmora" ] || fail "games/velmora is not executable"
 extra=$(cd "$prefix/share/velmora" && ls -A | grep -vx data.bin)
 [ -z "$extra" ] || fail "share/velmora holds more than data.bin: $extra"
-out=$("$prefix/bin/velmora" --version)
+out=$("$prefix/games/velmora" --version)
 [ "$out" = "velmora $VERSION" ] || fail "--version says \"$out\", not \"velmora $VERSION\""
 
 chmod -R a-w "$prefix"
@@ -33,7 +33,7 @@ mkdir "$work/cwd"
 run() {
     local name=$1 userdat=$2; shift 2
     local trace=$work/$name.jsonl
-    (cd "$work/cwd" && env -u XDG_DATA_HOME "$@" "$prefix/bin/velmora" \
+    (cd "$work/cwd" && env -u XDG_DATA_HOME "$@" "$prefix/games/velmora" \
         --headless --frames 600 --seed 1 --trace "$trace") >"$work/$name.out" 2>&1
     local rc=$?
     [ $rc -eq 0 ] || { cat "$work/$name.out"; fail "$name: exit status $rc"; return; }

@@ -24,7 +24,7 @@ tail -n1 "$work/page.txt" | grep -q "velmora $VERSION" || fail "the page footer 
 
 # Every option of --help has an entry of its own (an indented line that
 # starts with it) in the OPTIONS section.
-options=$("$prefix/bin/velmora" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+options=$("$prefix/games/velmora" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "velmora --help lists no options"
 sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/page.txt" >"$work/options.txt"
 for opt in $options; do
