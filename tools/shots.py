@@ -275,8 +275,10 @@ def window_shot(velmora, xtool, data, tmp, frames, out):
     os.makedirs(run, mode=0o700, exist_ok=True)
     trace, grab = os.path.join(tmp, "window.jsonl"), os.path.join(tmp, "window.ppm")
     env = dict(os.environ, XDG_RUNTIME_DIR=run)
+    # At scale 1, so the window holds the picture pixel for pixel (the
+    # window would otherwise take the largest whole scale the screen holds).
     game = subprocess.Popen([velmora, "--root", root, "--replay", os.path.join(GALLERY, demo + ".dem"),
-                             "--trace", trace], env=env, stdout=subprocess.DEVNULL)
+                             "--trace", trace, "--scale", "1"], env=env, stdout=subprocess.DEVNULL)
     try:
         win = subprocess.run(["xdotool", "search", "--sync", "--all", "--pid", str(game.pid),
                               "--name", "^Velmora$"], capture_output=True, text=True,
@@ -285,7 +287,10 @@ def window_shot(velmora, xtool, data, tmp, frames, out):
         # shot's frame on, every frame shows the same picture.
         deadline = time.time() + 60
         while time.time() < deadline:
-            if os.path.exists(trace) and os.path.getsize(trace) > 0 and last_frame(trace) > frame + 30:
+            # A running trace is written as FILE.partial, renamed at the end.
+            running = trace + ".partial"
+            if os.path.exists(running) and os.path.getsize(running) > 0 and \
+                    last_frame(running) > frame + 30:
                 break
             time.sleep(0.1)
         else:
@@ -325,7 +330,8 @@ def write_doc(path, frames, window):
         "Made by `tools/shots.sh` (which runs `tools/shots.py` under Xvfb when there is",
         "no display) from the demo files in `tools/gallery/`; `tools/gallery/make_demos.py`",
         "writes those by playing each step headless and clicking on the first frame the",
-        "game takes the click. Every picture but the last is a headless frame:",
+        "game takes the click. Every picture but the last is a headless frame, drawn by",
+        "the software renderer (so the same picture on every machine):",
         "",
         "```",
         "build/velmora --headless --root ROOT --replay tools/gallery/DEMO.dem \\",
@@ -365,7 +371,9 @@ def write_doc(path, frames, window):
         "![%s](images/%s)" % (pic, pic),
         "",
         "The same frame as `%s`, read off a real window under Xvfb: `build/velmora --root ROOT "
-        "--replay tools/gallery/%s.dem` with the records' user.dat, the window's contents "
+        "--replay tools/gallery/%s.dem --scale 1` with the records' user.dat (drawn by "
+        "whichever renderer `--renderer auto` picks there: software where there is no GPU), "
+        "the window's contents "
         "read with `build/tests/velmora_xtool grab` once the window's trace is 30 frames past "
         "frame %d (from that frame on the menu stands open and the pointer still, so every "
         "later frame is the same picture), then the window closed." % (twin, demo, frames[twin]),
