@@ -57,6 +57,9 @@ velmora_window_test(game_scale_click)
 velmora_window_test(game_rules_page)
 velmora_window_test(game_first_start)
 velmora_window_test(picture_windowed)
+velmora_window_test(game_sizes)
+velmora_window_test(game_remembered)
+velmora_window_test(game_letterbox)
 
 # The window's events turned into frames: buttons, wheel, keys, close.  On
 # SDL's offscreen driver, so it needs no display.  The game provides the

@@ -106,6 +106,25 @@ press_key() {
 
 game() { start "$1" "$velmora" --root "$work/root" "${@:2}"; }
 
+# own_display WxH: an X server of the case's own at that size (never the
+# suite's shared one), made the DISPLAY of what follows.
+own_display() {
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    local fd_file=$work/xvfb.display
+    : >"$fd_file"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fd_file" 2>"$work/xvfb.log" &
+    started+=("$!")
+    for _ in $(seq 150); do [ -s "$fd_file" ] && break; sleep 0.1; done
+    [ -s "$fd_file" ] || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n1 "$fd_file")
+}
+
+# The client's place on the screen, "X,Y".
+place_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'; }
+
+# cfg KEY: the value velmora.cfg of the case's root gives KEY.
+cfg() { sed -n "s/^$1 *= *//p" "$work/root/velmora.cfg"; }
+
 case $case_name in
 
 picture_headless)
@@ -332,6 +351,150 @@ game_scale_click)
     # Screen (0, 0) lies left of and above the window: floor(-left / 2).
     ox=$(( -left / 2 - ( -left % 2 != 0 ) )) oy=$(( -top / 2 - ( -top % 2 != 0 ) ))
     expect_line "$ox $oy 0 120" "the pointer outside the window is not at ($ox, $oy)"
+    echo "ok"
+    ;;
+
+game_sizes)
+    # The first start picks the largest whole scale that fits the screen and
+    # centres the window (no window manager here: no frame); --scale too
+    # large is lowered with one line.  Every screen is an X server of its own.
+    need_display
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    while read -r screen args want place lowered; do
+        own_display "$screen"
+        # No size kept: the size of a first start (a file there, so that
+        # the rules page of the very first start stays away).
+        echo "scaling = smooth" >"$work/root/velmora.cfg"
+        a=${args//:/ }
+        [ "$args" = - ] && a=""
+        # shellcheck disable=SC2086
+        game "sizes-$screen" $a --frames 60
+        pid=$last_pid
+        win=$(window_of "$pid") || fail "$screen: no window appeared"
+        [ "$(size_of "$win")" = "$want" ] || fail "$screen $args: client area $(size_of "$win"), not $want"
+        [ "$(place_of "$win")" = "$place" ] || fail "$screen $args: placed at $(place_of "$win"), not $place"
+        finish "$pid" || fail "$screen: still running"
+        [ "$status" = 0 ] || fail "$screen: exit status $status"
+        n=$(grep -c 'does not fit the screen' "$work/sizes-$screen.err")
+        [ "$n" = "$lowered" ] || fail "$screen $args: $n lines about the scale, not $lowered"
+        [ "$(cfg width)x$(cfg height)" = "$want" ] || fail "$screen: velmora.cfg keeps $(cfg width)x$(cfg height)"
+        kill "${started[-1]}" 2>/dev/null
+    done <<'SCREENS'
+1366x768  -        640x480   363,144  0
+1920x1080 -        1280x960  320,60   0
+3840x2160 -        2560x1920 640,120  0
+1024x768  --scale:2 640x480  192,144  1
+1920x1080 --scale:1 640x480  640,300  0
+SCREENS
+    echo "ok"
+    ;;
+
+game_remembered)
+    # A second start opens at the size the first ended with; fullscreen is
+    # remembered too, and F11 brings the window back to its own size.  A
+    # broken file is the defaults, never an error.  Headless runs leave the
+    # file alone.
+    need_display
+    # Not the first start (that shows the rules page), nothing kept yet.
+    echo "scaling = smooth" >"$work/root/velmora.cfg"
+    game first --scale 1
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    xdotool windowsize "$win" 900 700
+    for _ in $(seq 50); do [ "$(size_of "$win")" = 900x700 ] && break; sleep 0.1; done
+    sleep 0.3
+    press_key "$win" Escape
+    finish "$pid" || fail "the first run is still running"
+    [ "$(cfg width)x$(cfg height)" = 900x700 ] || { cat "$work/root/velmora.cfg"; fail "velmora.cfg does not keep 900x700"; }
+    [ "$(cfg fullscreen)" = 0 ] || fail "velmora.cfg says fullscreen"
+    game second
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window the second time"
+    [ "$(size_of "$win")" = 900x700 ] || fail "the second start opened at $(size_of "$win"), not 900x700"
+    press_key "$win" Escape
+    finish "$pid" || fail "the second run is still running"
+
+    before=$(cat "$work/root/velmora.cfg")
+    env -u DISPLAY "$velmora" --headless --root "$work/root" --frames 5 >/dev/null 2>&1 ||
+        fail "a headless run failed"
+    [ "$(cat "$work/root/velmora.cfg")" = "$before" ] || fail "a headless run changed velmora.cfg"
+
+    printf 'width = 9000000\nheight = purple\n\x00\xff\xfe garbage = =\n' >"$work/root/velmora.cfg"
+    game broken --scale 1
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window with a broken velmora.cfg"
+    [ "$(size_of "$win")" = 640x480 ] || fail "a broken file gave $(size_of "$win")"
+    sleep 0.5
+    [ -z "$(boxes_besides "$win")" ] || fail "a broken velmora.cfg brought up a box"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running with a broken velmora.cfg"
+    [ "$status" = 0 ] || fail "exit status $status with a broken velmora.cfg"
+    grep -qi "cfg" "$work/broken.err" && fail "a broken velmora.cfg was complained about"
+    [ "$(cfg width)x$(cfg height)" = 640x480 ] || fail "the broken file was not written anew"
+    echo "ok"
+    ;;
+
+game_letterbox)
+    # Resized by hand (as a window manager would), the picture stays 4:3,
+    # centred: the pointer over the title's Play item (game pixel 300, 280)
+    # at its scaled place is at (300, 280), over a bar outside the picture,
+    # and a click there at the last size starts a match.
+    need_display
+    game first --scale 1 --record "$work/rec.dem" --trace "$work/trace.jsonl"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    expected=""
+    while read -r w h; do
+        xdotool windowsize "$win" "$w" "$h"
+        for _ in $(seq 50); do [ "$(size_of "$win")" = "${w}x$h" ] && break; sleep 0.1; done
+        [ "$(size_of "$win")" = "${w}x$h" ] || fail "the window did not take ${w}x$h"
+        sleep 0.3
+        # The picture's place: as large as 4:3 allows, centred.
+        read -r rx ry rw rh < <(python3 -c "
+w, h = $w, $h
+if w * 480 <= h * 640: pw, ph = w, w * 3 // 4
+else: pw, ph = h * 4 // 3, h
+print((w - pw) // 2, (h - ph) // 2, pw, ph)")
+        # The middle of game pixel (300, 280), and 3 pixels into a bar.
+        px=$((rx + (600 * rw + rw) / 1280)) py=$((ry + (560 * rh + rh) / 960))
+        xdotool mousemove --window "$win" "$px" "$py"
+        sleep 0.3
+        if [ "$rx" -gt 3 ]; then
+            xdotool mousemove --window "$win" $((rx - 3)) "$py"
+            bar=$(python3 -c "print(((-3) * 640) // $rw)")
+            expected+="$bar 280;"
+        elif [ "$ry" -gt 3 ]; then
+            xdotool mousemove --window "$win" "$px" $((ry - 3))
+            bar=$(python3 -c "print(((-3) * 480) // $rh)")
+            expected+="300 $bar;"
+        fi
+        sleep 0.3
+    done <<'SIZES'
+1000 600
+800 900
+1280 960
+1500 1000
+SIZES
+    # Back on Play, and a click.
+    xdotool mousemove --window "$win" "$px" "$py"
+    sleep 0.3
+    xdotool click 1
+    sleep 1.5
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    on_play=$(grep -cE '^[0-9]+ 300 280 0 0$' "$work/rec.dem")
+    [ "$on_play" -ge 4 ] || { cat "$work/rec.dem"; fail "the pointer was on Play at $on_play of the sizes, not all 4"; }
+    IFS=';' read -ra bars <<<"$expected"
+    for b in "${bars[@]}"; do
+        grep -qE "^[0-9]+ $b 0 0\$" "$work/rec.dem" || { cat "$work/rec.dem"; fail "no frame with the pointer over the bar at ($b)"; }
+    done
+    grep -qE '^[0-9]+ 300 280 1 0$' "$work/rec.dem" || fail "the click on Play was not at (300, 280)"
+    first_scene=$(grep -m1 '"k":"frame"' "$work/trace.jsonl" | sed -n 's/.*"scene":\(-\?[0-9]*\).*/\1/p')
+    last_scene=$(grep '"k":"frame"' "$work/trace.jsonl" | tail -n1 | sed -n 's/.*"scene":\(-\?[0-9]*\).*/\1/p')
+    [ -n "$first_scene" ] && [ "$last_scene" != "$first_scene" ] ||
+        fail "the click on Play did not leave the title (scene $first_scene to $last_scene)"
     echo "ok"
     ;;
 
