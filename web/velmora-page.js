@@ -137,12 +137,15 @@
   // at once.  At the next start the localStorage copy wins (it is never
   // older), else IndexedDB's.
   const recordsKey = 'velmora.user.dat';
-  function keepRecords() {
+  function keepRecords(done) {
     let bytes;
-    try { bytes = FS.readFile('/save/user.dat'); } catch (e) { return; }
+    try { bytes = FS.readFile('/save/user.dat'); } catch (e) { if (done) done(); return; }
     try { localStorage.setItem(recordsKey, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')); } catch (e) {}
     FS.writeFile('/idb/user.dat', bytes);
-    FS.syncfs(false, (err) => { if (!err) Module.savedAt = performance.now(); });
+    FS.syncfs(false, (err) => {
+      if (!err) Module.savedAt = performance.now();
+      if (done) done();
+    });
   }
   function restoreRecords() {
     const hex = localStorage.getItem(recordsKey);
@@ -224,8 +227,7 @@
       }],
       onExit() {
         Module.ended = true;
-        keepRecords();
-        FS.syncfs(false, () => release());
+        keepRecords(release);
         show('The game has ended.', 'Play again');
         document.body.dataset.frames = 'ended';
       },

@@ -3,8 +3,9 @@
 // The site in Debian's chromium, driven by playwright-core, served from
 // 127.0.0.1: the title's picture against the desktop's headless screenshot
 // of the same frame, a click on Play starts a match, five cards and the set
-// button play a round, the records survive a reload, and the page's errors
-// and console stay clean.  The game's own trace (?trace) tells what it did.
+// button play a round, the records survive a reload, a second tab is
+// refused, Escape ends the game with a Play again button, and the page's
+// errors and console stay clean.  The game's own trace (?trace) tells what it did.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -162,6 +163,12 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     const second = await context.newPage();
     await second.goto(base);
     await second.waitForFunction(() => document.body.dataset.frames === 'elsewhere', null, { timeout: 15000 });
+
+    // Escape ends the game as on the desktop; the page then offers another.
+    await page.bringToFront();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.frames === 'ended', null, { timeout: 15000 });
+    assert.equal(await page.isVisible('#notice button'), true, 'the Play again button');
 
     assert.deepEqual(problems, [], 'errors or warnings on the page');
     console.log('browser test passed');
