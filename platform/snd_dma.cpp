@@ -23,8 +23,8 @@
 namespace snd {
 namespace {
 
-// Device buffer: 1024 sample frames, 23 ms.  Under a real sound server on
-// a loaded machine 512 underran (docs/audio.md has the count).
+// Device buffer: 1024 sample frames, 23 ms.  512 underran under a real
+// sound server on a loaded machine.
 constexpr int kDeviceSamples = 1024;
 
 // The mixer's lock, held by the callback while it mixes and by the game

@@ -768,6 +768,31 @@ TEST_F(Audio, MusicRepeatsWithoutAGap) {
         EXPECT_GT(held[w], median / 4) << "at sample frame " << w * 220;
 }
 
+// While nobody hears (no device), the mixer is moved on in time instead of
+// rendering: an effect runs out unheard, and the music is where it would
+// have been, looping as it would, and goes on from there.
+TEST_F(Audio, UnheardTimeMovesTheMusicOn) {
+    NEED_SOUNDFONT();
+    Start();
+    const int32_t h = LunaMusic::CreateFromMidi(Game("note-rest.mid").c_str(), 1);
+    const int32_t e = LunaSound::CreateFromFile(Game("ramp.wav").c_str(), 0);
+    ASSERT_GE(h, 0);
+    ASSERT_GE(e, 0);
+    PlayMusic(h);
+    PlaySoundEffect(e, 0, 0);
+    Frames(1);   // the note sounds, the effect too: 735 frames of each
+    const int64_t pass = 22050, into = 5000;
+    snd::Lock();
+    snd::Advance(3 * pass + into - kBlock);   // three passes and a bit, unheard
+    snd::Unlock();
+    EXPECT_EQ(snd::pieces[h].pos, into);
+    EXPECT_EQ(snd::pieces[h].next, 5u) << "the set-up and the note-on are behind, the note-off ahead";
+    EXPECT_FALSE(snd::effects[e].playing) << "0.1 s of effect has run out";
+    Frames(30);
+    EXPECT_EQ(snd::pieces[h].pos, (into + 30 * kBlock) % pass) << "and the music goes on from there";
+    Finish();
+}
+
 TEST_F(Audio, SameRunSameFile) {
     std::vector<int16_t> mixes[2];
     const std::string wav = Game("ramp.wav"), mid = Game("note-rest.mid");
