@@ -8,7 +8,6 @@
 set -uo pipefail
 
 case_name=$1 velmora=$2 picture=$3 check=$4 xtool=$5 build=$6 source=$7
-pictures=$source/tests/window/data
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-render.XXXXXX")
 pid=
@@ -19,6 +18,11 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
+# The picture program's root: its picture only, so that what a run writes
+# beside it (settings, records) stays in the scratch folder.
+pictures=$work/pictures
+mkdir "$pictures"
+cp "$source/tests/window/data/picture.png" "$pictures/picture.png"
 
 fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 skip() { echo "skipped: $*"; exit 77; }
