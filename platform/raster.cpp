@@ -161,13 +161,8 @@ inline Rows RowsAt(const RsTexture &t, int32_t ti) {
 }
 
 template <bool TEST, bool BLEND>
-RS_INLINE void SampleRowsPut(uint32_t *d, const Rows &r, int width, int32_t si, const Tint &tint) {
-    int x0 = si >> 8;
-    const uint32_t fx = si & 0xFF, fy = r.fy;
-    int x1 = x0 + 1;
-    const int wmax = width - 1;
-    x0 = x0 < 0 ? 0 : (x0 > wmax ? wmax : x0);
-    x1 = x1 < 0 ? 0 : (x1 > wmax ? wmax : x1);
+RS_INLINE void SampleAtPut(uint32_t *d, const Rows &r, int x0, int x1, uint32_t fx, const Tint &tint) {
+    const uint32_t fy = r.fy;
     const uint32_t *row0 = r.row0, *row1 = r.row1;
     const uint32_t c00 = row0[x0], c10 = row0[x1], c01 = row1[x0], c11 = row1[x1];
     // The four weights sum to 65536; each channel's sum fits its 32 bits.
@@ -191,9 +186,25 @@ RS_INLINE void SampleRowsPut(uint32_t *d, const Rows &r, int width, int32_t si, 
     Put<TEST, BLEND>(d, c);
 }
 
+// The two texture columns around si / 256, clamped, and the weight of the
+// right one.
+struct Cols {
+    int x0, x1;
+    uint32_t fx;
+};
+
+inline Cols ColsAt(int width, int32_t si) {
+    int x0 = si >> 8, x1 = x0 + 1;
+    const int wmax = width - 1;
+    x0 = x0 < 0 ? 0 : (x0 > wmax ? wmax : x0);
+    x1 = x1 < 0 ? 0 : (x1 > wmax ? wmax : x1);
+    return {x0, x1, static_cast<uint32_t>(si & 0xFF)};
+}
+
 template <bool TEST, bool BLEND>
 inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, const Tint &tint) {
-    SampleRowsPut<TEST, BLEND>(d, RowsAt(t, ti), t.width, si, tint);
+    const Cols c = ColsAt(t.width, si);
+    SampleAtPut<TEST, BLEND>(d, RowsAt(t, ti), c.x0, c.x1, c.fx, tint);
 }
 
 // A corner snapped to 1/256 of a pixel.
@@ -368,6 +379,8 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     if (!QuadPlane(q, pl)) return false;
     if (pl.sy != 0.0 || pl.tx != 0.0) return false;
     int32_t si[RS_WIDTH];
+    Cols cols[RS_WIDTH];
+    bool colsMade = false;
     for (int64_t px = col0; px <= col1; ++px)
         si[px] = TexelFixed(pl.s0 + pl.sy * 0.0 + pl.sx * static_cast<double>(px), tex->width);
     // One texel a pixel, never clamped, on texel centres.
@@ -419,9 +432,13 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
             for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, TintTexel(s[i], tint));
             continue;
         }
+        if (!colsMade) {   // the same texels and weights in every row
+            for (int64_t px = col0; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
+            colsMade = true;
+        }
         const Rows rows = RowsAt(*tex, ti);
         for (int64_t px = col0; px <= col1; ++px)
-            SampleRowsPut<TEST, BLEND>(d + px, rows, tex->width, si[px], tint);
+            SampleAtPut<TEST, BLEND>(d + px, rows, cols[px].x0, cols[px].x1, cols[px].fx, tint);
     }
     return true;
 }
