@@ -43,6 +43,7 @@ test_packages=(
   libstb-dev
   lintian
   man-db
+  openbox
   pulseaudio
   pulseaudio-utils
   python3

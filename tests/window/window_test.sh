@@ -498,6 +498,56 @@ SIZES
     echo "ok"
     ;;
 
+desktop_openbox)
+    # Under a real window manager, on an X server of the test's own: the
+    # title and icon, the window centred frame and all, F11 fills the screen
+    # and gives the window back, minimising freezes the game and restoring
+    # resumes it, Alt+F4 ends it with user.dat written.
+    need_display
+    command -v openbox >/dev/null || skip "openbox is not installed (tools/setup.sh --tests installs it)"
+    command -v xprop >/dev/null || skip "xprop is not installed (x11-utils)"
+    own_display 1920x1080
+    openbox --sm-disable >"$work/openbox.out" 2>"$work/openbox.log" &
+    started+=("$!")
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    sleep 1   # named before it manages windows
+    echo "scaling = smooth" >"$work/root/velmora.cfg"
+    game first --trace "$work/trace.jsonl"
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    sleep 0.5
+    [ "$(title_of "$win")" = "Velmora" ] || fail "title is \"$(title_of "$win")\""
+    xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "no 64 x 64 icon on the window"
+    [ "$(size_of "$win")" = 1280x960 ] || fail "client area $(size_of "$win") on 1920 x 1080, not 1280x960"
+    # _NET_FRAME_EXTENTS: left, right, top, bottom.
+    read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    want="$(( (1920 - 1280 - l - r) / 2 + l )),$(( (1080 - 960 - t - b) / 2 + t ))"
+    [ "$(place_of "$win")" = "$want" ] || fail "placed at $(place_of "$win"), not $want (frame $l $r $t $b)"
+    press_key "$win" F11
+    for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
+    [ "$(size_of "$win")" = 1920x1080 ] || fail "F11 gave $(size_of "$win"), not the whole screen"
+    press_key "$win" F11
+    for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
+    [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again gave $(size_of "$win"), not the window back"
+    # Minimised, no frame runs; restored, they go on.
+    xdotool windowminimize --sync "$win" 2>/dev/null || xdotool windowminimize "$win"
+    sleep 0.5
+    before=$(stat -c %s "$work/trace.jsonl.partial")
+    sleep 1
+    after=$(stat -c %s "$work/trace.jsonl.partial")
+    [ "$before" = "$after" ] || fail "frames ran while minimised ($before -> $after bytes)"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowactivate "$win"
+    sleep 1
+    again=$(stat -c %s "$work/trace.jsonl.partial")
+    [ "$again" -gt "$after" ] || fail "frames did not go on once restored"
+    rm -f "$work/root/user.dat"
+    press_key "$win" alt+F4
+    finish "$pid" || fail "still running 15 s after Alt+F4"
+    [ "$status" = 0 ] || fail "exit status $status after Alt+F4"
+    [ -s "$work/root/user.dat" ] || fail "user.dat not written after Alt+F4"
+    echo "ok"
+    ;;
+
 picture_windowed)
     need_display
     env -u DISPLAY "$picture" --headless --root "$work/picroot" --frames 5 \
