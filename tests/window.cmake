@@ -61,6 +61,7 @@ velmora_window_test(game_sizes)
 velmora_window_test(game_remembered)
 velmora_window_test(game_letterbox)
 velmora_window_test(desktop_openbox desktop)
+velmora_window_test(desktop_weston desktop)
 
 # The window's events turned into frames: buttons, wheel, keys, close.  On
 # SDL's offscreen driver, so it needs no display.  The game provides the

@@ -49,6 +49,7 @@ test_packages=(
   python3
   python3-numpy
   python3-pil
+  weston
   x11-utils
   xauth
   xdotool

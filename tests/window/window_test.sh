@@ -548,6 +548,37 @@ desktop_openbox)
     echo "ok"
     ;;
 
+desktop_weston)
+    # A smoke test under Wayland: weston with its x11 backend on an X server
+    # of the test's own (its headless backend has no seat, and SDL 2.26
+    # crashes there).  The game starts, draws (a screenshot of the windowed
+    # run), and ends on the session's close request with user.dat written.
+    # GL is asked for: SDL 2.26 gives no window surface under Wayland with
+    # its framebuffer acceleration off, which the software renderer needs.
+    need_display
+    command -v weston >/dev/null || skip "weston is not installed (tools/setup.sh --tests installs it)"
+    own_display 1280x1024
+    weston --backend=x11-backend.so --socket=wl-velmora --width=1280 --height=1024 \
+        --idle-time=0 >"$work/weston.out" 2>"$work/weston.err" &
+    started+=("$!")
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] || fail "weston did not start"
+    echo "scaling = smooth" >"$work/root/velmora.cfg"
+    rm -f "$work/root/user.dat"
+    start wayland env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
+        "$velmora" --root "$work/root" --renderer gl --screenshot "30:$work/wayland.png"
+    pid=$last_pid
+    for _ in $(seq 150); do [ -s "$work/wayland.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    [ -s "$work/wayland.png" ] || fail "no screenshot of the windowed run under weston"
+    kill -0 "$pid" 2>/dev/null || fail "the game ended by itself under weston"
+    kill -TERM "$pid"
+    finish "$pid" || fail "still running 15 s after the close request"
+    [ "$status" = 0 ] || fail "exit status $status after the close request"
+    [ -s "$work/root/user.dat" ] || fail "user.dat not written"
+    [ "$(cfg scaling)" = smooth ] || fail "velmora.cfg not written at the end"
+    echo "ok"
+    ;;
+
 picture_windowed)
     need_display
     env -u DISPLAY "$picture" --headless --root "$work/picroot" --frames 5 \
