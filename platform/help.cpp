@@ -7,21 +7,8 @@
 
 #include <SDL.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
-
-// The window's settings file.
-bool W_FirstStart();
-void ApplyRenderState();   // sprite.cpp
-
-// Until the window's settings file is read by the window itself: the very
-// first start is a run with no velmora.cfg beside user.dat.
-__attribute__((weak)) bool W_FirstStart() {
-    struct stat st;
-    return !g_opt.headless && stat(UserFilePath("velmora.cfg").c_str(), &st) != 0;
-}
 
 namespace {
 
