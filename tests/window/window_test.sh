@@ -512,7 +512,7 @@ desktop_openbox)
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
     sleep 1   # named before it manages windows
     echo "scaling = smooth" >"$work/root/velmora.cfg"
-    game first --trace "$work/trace.jsonl"
+    game first --trace "$work/trace.jsonl" --record "$work/rec.dem"
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     sleep 0.5
@@ -540,11 +540,34 @@ desktop_openbox)
     sleep 1
     again=$(stat -c %s "$work/trace.jsonl.partial")
     [ "$again" -gt "$after" ] || fail "frames did not go on once restored"
+    # Another program's window takes the focus (moved off the corner the
+    # clicks go to); a click on the game's window (game pixel 20, 20 at
+    # scale 2) both brings it back and counts.
+    start other "$picture" --root "$work/picroot"
+    other=$(window_of "$last_pid") || fail "the other window did not appear"
+    xdotool windowmove --sync "$other" 1270 590 2>/dev/null || xdotool windowmove "$other" 1270 590
+    xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowactivate "$other"
+    sleep 0.5
+    xdotool mousemove --window "$win" 41 41
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+    # A button held while the pointer leaves the window and let go outside
+    # is seen let go.
+    xdotool mousemove --window "$win" 81 81 mousedown 1
+    sleep 0.3
+    xdotool mousemove 5 5
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
     rm -f "$work/root/user.dat"
     press_key "$win" alt+F4
     finish "$pid" || fail "still running 15 s after Alt+F4"
     [ "$status" = 0 ] || fail "exit status $status after Alt+F4"
     [ -s "$work/root/user.dat" ] || fail "user.dat not written after Alt+F4"
+    grep -qE '^[0-9]+ 20 20 1 0$' "$work/rec.dem" || { cat "$work/rec.dem"; fail "the click that activated the window did not count"; }
+    grep -qE '^[0-9]+ -[0-9]+ -[0-9]+ 1 0$' "$work/rec.dem" || { cat "$work/rec.dem"; fail "the held button was not seen outside the window"; }
+    grep -qE '^[0-9]+ -[0-9]+ -[0-9]+ 0 0$' "$work/rec.dem" || { cat "$work/rec.dem"; fail "the release outside the window was not seen"; }
     echo "ok"
     ;;
 
