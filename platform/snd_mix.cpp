@@ -68,9 +68,11 @@ void Chase(Piece &p) {
 void MixPiece(Piece &p, float *acc, int n) {
     if (!p.playing || !p.synth) return;
     if ((p.fresh || p.chase) && p.dirty) {
-        // Started again: cut what still sounds and set every channel back.
-        fluid_synth_all_sounds_off(p.synth, -1);
+        // Started again: set every channel back and cut what still sounds,
+        // in that order (a reset alone lets notes ring on; made after the
+        // cut, it brings them back).
         fluid_synth_system_reset(p.synth);
+        fluid_synth_all_sounds_off(p.synth, -1);
     }
     if (p.chase) Chase(p);
     p.chase = false;

@@ -790,7 +790,19 @@ TEST_F(Audio, UnheardTimeMovesTheMusicOn) {
     EXPECT_FALSE(snd::effects[e].playing) << "0.1 s of effect has run out";
     Frames(30);
     EXPECT_EQ(snd::pieces[h].pos, (into + 30 * kBlock) % pass) << "and the music goes on from there";
-    Finish();
+    std::vector<int16_t> mix = Finish();
+    ASSERT_GE(mix.size(), size_t(31 * kBlock * 2));
+    EXPECT_FALSE(Silent(Block(mix, 1)));
+    // What the synth had rendered ahead (its 64-frame block) is cut off,
+    // then silence: the note that began unheard is not heard...
+    const std::vector<int16_t> after(mix.begin() + 2 * (kBlock + 64), mix.begin() + 4 * kBlock);
+    EXPECT_LE(Rms(after, 0, after.size()), 2.0) << "the note that began unheard is not heard";
+    // ... and the next pass's note comes on time.
+    int top = 0;
+    for (int16_t v : mix) top = std::max(top, std::abs(int(v)));
+    size_t at = kBlock + 64;
+    while (at < mix.size() / 2 && std::abs(int(mix[2 * at])) < top / 4) ++at;
+    EXPECT_NEAR(double(at), double(kBlock + pass - into), 64 + 60) << "the next pass's note on time";
 }
 
 TEST_F(Audio, SameRunSameFile) {
