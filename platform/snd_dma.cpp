@@ -23,9 +23,9 @@
 namespace snd {
 namespace {
 
-// Device buffer: 1024 sample frames, 23 ms.  512 underran under a real
-// sound server on a loaded machine.
-constexpr int kDeviceSamples = 1024;
+// Device buffer: 2048 sample frames, 46 ms.  Under a real sound server on
+// a loaded machine 512 and 1024 both underran (docs/audio.md).
+constexpr int kDeviceSamples = 2048;
 
 // The mixer's lock, held by the callback while it mixes and by the game
 // thread while it changes a table.  Ours rather than SDL's device lock, so
