@@ -37,6 +37,7 @@ test_packages=(
   desktop-file-utils
   emscripten
   file
+  fluid-soundfont-gm
   fonts-dejavu-core
   libbenchmark-dev
   libgtest-dev
@@ -49,6 +50,7 @@ test_packages=(
   python3
   python3-numpy
   python3-pil
+  vorbis-tools
   weston
   x11-utils
   xauth

@@ -118,7 +118,88 @@
     audio.audioWorklet.addModule('sound-worklet.js').then(() => {
       worklet = new AudioWorkletNode(audio, 'velmora-sound', {outputChannelCount: [2]});
       worklet.connect(audio.destination);
+      for (const p of pieces.values()) if (p.playing) startPiece(p);
     }).catch(() => { audio = null; });
+  }
+
+  // ---- music: each piece rendered at build time as two passes ------------
+  // The first pass is the intro, the second (which begins with the first's
+  // reverb still ringing, as on the desktop) loops for ever.  The game says
+  // which piece plays and how loud; a piece heard before the first gesture
+  // begins from its start once sound starts.
+  const pieces = new Map();   // handle -> {name, gain, playing, node, source, token}
+  const decoded = {};         // name -> Promise of its AudioBuffer (or null)
+  let passes = null;          // name -> frames of one pass
+  let musicBus = null;        // every piece's gain into this, this into the speakers
+  function piece(name) {
+    if (!passes) passes = fetch('music/passes.json').then((r) => r.ok ? r.json() : {}).catch(() => ({}));
+    if (!decoded[name])
+      decoded[name] = Promise.all([fetch('music/' + name + '.ogg').then((r) => {
+        if (!r.ok) throw new Error(r.status);
+        return r.arrayBuffer();
+      }).then((b) => audio.decodeAudioData(b)), passes]).catch(() => [null, {}]);
+    return decoded[name];
+  }
+  function stopPiece(p) {
+    p.token = null;
+    if (p.source) { try { p.source.stop(); } catch (e) {} p.source.disconnect(); p.source = null; }
+  }
+  function startPiece(p) {
+    stopPiece(p);
+    if (!audio || !worklet) return;
+    if (!musicBus) {
+      musicBus = Module.velmoraPage.musicOut = audio.createGain();
+      musicBus.connect(audio.destination);
+    }
+    if (!p.node) {
+      p.node = audio.createGain();
+      p.node.gain.value = p.gain;
+      p.node.connect(musicBus);
+    }
+    const token = p.token = {};
+    piece(p.name).then(([buffer, pass]) => {
+      if (p.token !== token || !buffer) return;
+      const frames = pass[p.name] | 0;
+      const src = audio.createBufferSource();
+      src.buffer = buffer;
+      if (frames > 0 && buffer.length >= 2 * frames) {
+        src.loop = true;
+        src.loopStart = frames / buffer.sampleRate;
+        src.loopEnd = 2 * frames / buffer.sampleRate;
+      }
+      src.connect(p.node);
+      src.start();
+      p.source = src;
+      document.body.dataset.music = p.name;
+    });
+  }
+  function music(what, handle, name, value) {
+    let p = pieces.get(handle);
+    if (what === 'load') {
+      if (p) release(p);
+      pieces.set(handle, {name, gain: 1, playing: false, node: null, source: null, token: null});
+    } else if (!p) {
+      return;
+    } else if (what === 'release') {
+      release(p);
+      pieces.delete(handle);
+    } else if (what === 'play') {
+      p.playing = true;
+      startPiece(p);
+    } else if (what === 'volume') {
+      p.gain = value;
+      if (p.node) {
+        // Glides over 256 frames, as the desktop's volume changes.
+        const g = p.node.gain, now = audio.currentTime;
+        g.cancelScheduledValues(now);
+        g.setValueAtTime(g.value, now);
+        g.linearRampToValueAtTime(value, now + 256 / 44100);
+      }
+    }
+  }
+  function release(p) {
+    stopPiece(p);
+    if (p.node) p.node.disconnect();
   }
 
   // ---- the frame clock ----------------------------------------------------
@@ -194,7 +275,7 @@
       for (let i = 0; i < f.length; i++) f[i] = s[i] / 32768;
       worklet.port.postMessage(f, [f.buffer]);
     },
-    music() {},   // the pieces are not part of this build yet
+    music,
     error(text) { show(text); },
   };
 

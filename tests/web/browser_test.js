@@ -3,7 +3,7 @@
 // The site in Debian's chromium, driven by playwright-core, served from
 // 127.0.0.1: the title's picture against the desktop's headless screenshot
 // of the same frame, a click on Play starts a match, five cards and the set
-// button play a round, the records survive a reload, a second tab is
+// button play a round (the music heard), the records survive a reload, a second tab is
 // refused, Escape ends the game with a Play again button, and the page's
 // errors and console stay clean.  The game's own trace (?trace) tells what it did.
 'use strict';
@@ -137,6 +137,24 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     await click(page, 300, 280);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);
     console.log(`match started at frame ${match.f}`);
+    // The click started the sound: a piece of music is heard.
+    await page.waitForFunction(() => Module.velmoraPage.musicOut, null, { timeout: 15000 });
+    const level = await page.evaluate(() => new Promise((done) => {
+      const out = Module.velmoraPage.musicOut;
+      const probe = out.context.createAnalyser();
+      out.connect(probe);
+      const data = new Float32Array(probe.fftSize);
+      let loudest = 0;
+      const started = performance.now();
+      (function look() {
+        probe.getFloatTimeDomainData(data);
+        for (const v of data) loudest = Math.max(loudest, Math.abs(v));
+        if (loudest > 1e-3 || performance.now() - started > 15000) done(loudest);
+        else setTimeout(look, 50);
+      })();
+    }));
+    console.log(`music ${await page.evaluate(() => document.body.dataset.music)}, peak ${level.toFixed(4)}`);
+    assert.ok(level > 1e-3, 'the music is silent');
     // Five cards once the hands are dealt, then the set button.
     await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
     await frames(page, 20);
