@@ -137,7 +137,19 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     await click(page, 300, 280);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);
     console.log(`match started at frame ${match.f}`);
-    // The click started the sound: a piece of music is heard.
+    // Five cards once the hands are dealt, then the set button.
+    await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
+    await frames(page, 20);
+    for (const x of [120, 184, 248, 312, 376]) {
+      await click(page, x, 400);
+      await frames(page, 12);   // each card's countdown
+    }
+    await click(page, 320, 240);
+    const played = await waitFor(page, 'the round to be resolved', (l) => l.scene === 3 && l.phase >= 2, 20);
+    console.log(`round set at frame ${played.f}, phase ${played.phase}`);
+    const before = await waitFor(page, "the round's result", (l) => l.phase === 5, 30);
+    console.log(`round played: match ${JSON.stringify(before.match)}, total ${JSON.stringify(before.total)}`);
+    // The first click started the sound: the piece of music is heard.
     await page.waitForFunction(() => Module.velmoraPage.musicOut, null, { timeout: 15000 });
     const level = await page.evaluate(() => new Promise((done) => {
       const out = Module.velmoraPage.musicOut;
@@ -155,18 +167,6 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     }));
     console.log(`music ${await page.evaluate(() => document.body.dataset.music)}, peak ${level.toFixed(4)}`);
     assert.ok(level > 1e-3, 'the music is silent');
-    // Five cards once the hands are dealt, then the set button.
-    await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
-    await frames(page, 20);
-    for (const x of [120, 184, 248, 312, 376]) {
-      await click(page, x, 400);
-      await frames(page, 12);   // each card's countdown
-    }
-    await click(page, 320, 240);
-    const played = await waitFor(page, 'the round to be resolved', (l) => l.scene === 3 && l.phase >= 2, 20);
-    console.log(`round set at frame ${played.f}, phase ${played.phase}`);
-    const before = await waitFor(page, "the round's result", (l) => l.phase === 5, 30);
-    console.log(`round played: match ${JSON.stringify(before.match)}, total ${JSON.stringify(before.total)}`);
 
     // The records survive a reload: the page saves them as it goes.
     await page.reload();
