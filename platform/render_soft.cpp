@@ -1,10 +1,13 @@
 // render_soft.cpp -- the software renderer: raster.cpp draws the 640 x 480
 // picture in memory, SDL's window surface shows it (XShm under X11).
-// Headless it needs no window at all, so a screenshot involves no GL.
+// Where SDL has no window surface (its Wayland driver), an SDL renderer
+// shows it instead, from a streaming texture.  Headless it needs no window
+// at all, so a screenshot involves no GL.
 #include "render.h"
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +19,9 @@ bool active;
 bool windowed;
 unsigned nextId = 1;
 std::vector<uint32_t> scaled;   // the picture scaled, for surfaces of other formats
+SDL_Renderer *renderer;         // where there is no window surface
+SDL_Texture *texture;           // the picture, RS_WIDTH x RS_HEIGHT
+bool textureSmooth;             // the texture's scale mode
 
 // Black over the surface outside the rectangle.
 void FillBars(SDL_Surface *s, const SDL_Rect &r) {
@@ -30,6 +36,49 @@ void FillBars(SDL_Surface *s, const SDL_Rect &r) {
         if (b.w > 0 && b.h > 0) SDL_FillRect(s, &b, black);
 }
 
+// An SDL renderer and a streaming texture of the picture's size, for a
+// window without a surface.
+bool StartRenderer(SDL_Window *win) {
+    renderer = SDL_CreateRenderer(win, -1, 0);
+    if (!renderer) return false;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                RS_WIDTH, RS_HEIGHT);
+    if (!texture) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    textureSmooth = false;
+    SDL_RendererInfo info;
+    if (g_opt.verbose && SDL_GetRendererInfo(renderer, &info) == 0)
+        std::fprintf(stderr, "velmora: no window surface: presenting through SDL's %s renderer\n",
+                     info.name);
+    return true;
+}
+
+void StopRenderer() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    texture = nullptr;
+    renderer = nullptr;
+}
+
+// The picture into the rectangle through the SDL renderer, black around.
+void PresentThroughRenderer(const PictureRect &pr) {
+    if (SDL_UpdateTexture(texture, nullptr, RS_Pixels(), RS_WIDTH * 4) != 0) return;
+    if (pr.smooth != textureSmooth) {
+        SDL_SetTextureScaleMode(texture, pr.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        textureSmooth = pr.smooth;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect r{pr.x, pr.y, pr.w, pr.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &r);
+    SDL_RenderPresent(renderer);
+}
+
 }  // namespace
 
 bool SWR_Init(bool inWindow) {
@@ -39,9 +88,12 @@ bool SWR_Init(bool inWindow) {
         SDL_Window *win = W_Handle();
         if (!win) return false;
         if (!SDL_GetWindowSurface(win)) {
-            const std::string text = std::string("cannot start the renderer: ") + SDL_GetError();
-            W_ErrorBox(AppName().c_str(), text.c_str());
-            return false;
+            const std::string why = SDL_GetError();
+            if (!StartRenderer(win)) {
+                const std::string text = "cannot start the renderer: " + why + "; " + SDL_GetError();
+                W_ErrorBox(AppName().c_str(), text.c_str());
+                return false;
+            }
         }
     }
     active = true;
@@ -52,6 +104,7 @@ bool SWR_Init(bool inWindow) {
 
 void SWR_Shutdown() {
     active = false;
+    StopRenderer();
     scaled.clear();
     scaled.shrink_to_fit();
 }
@@ -94,11 +147,15 @@ void SWR_Present() {
     if (!active || !windowed) return;
     SDL_Window *win = W_Handle();
     if (!win) return;
+    const PictureRect pr = W_PictureRect();
+    if (pr.w <= 0 || pr.h <= 0) return;
+    if (renderer) {
+        PresentThroughRenderer(pr);
+        return;
+    }
     SDL_Surface *s = SDL_GetWindowSurface(win);   // made again after a resize
     if (!s) return;
-    const PictureRect pr = W_PictureRect();
     SDL_Rect r{pr.x, pr.y, pr.w, pr.h};
-    if (r.w <= 0 || r.h <= 0) return;
     const bool fits = r.x >= 0 && r.y >= 0 && r.x + r.w <= s->w && r.y + r.h <= s->h;
     const Uint32 f = s->format->format;
     const bool direct = fits && (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888);

@@ -576,8 +576,8 @@ desktop_weston)
     # of the test's own (its headless backend has no seat, and SDL 2.26
     # crashes there).  The game starts, draws (a screenshot of the windowed
     # run), and ends on the session's close request with user.dat written.
-    # GL is asked for: SDL 2.26 gives no window surface under Wayland with
-    # its framebuffer acceleration off, which the software renderer needs.
+    # The renderer is the automatic choice: with no GPU that is software,
+    # which presents through an SDL renderer here (no window surface).
     need_display
     command -v weston >/dev/null || skip "weston is not installed (tools/setup.sh --tests installs it)"
     own_display 1280x1024
@@ -589,7 +589,7 @@ desktop_weston)
     echo "scaling = smooth" >"$work/root/velmora.cfg"
     rm -f "$work/root/user.dat"
     start wayland env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
-        "$velmora" --root "$work/root" --renderer gl --screenshot "30:$work/wayland.png"
+        "$velmora" --root "$work/root" --screenshot "30:$work/wayland.png"
     pid=$last_pid
     for _ in $(seq 150); do [ -s "$work/wayland.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     [ -s "$work/wayland.png" ] || fail "no screenshot of the windowed run under weston"
