@@ -589,11 +589,16 @@ desktop_weston)
     echo "scaling = smooth" >"$work/root/velmora.cfg"
     rm -f "$work/root/user.dat"
     start wayland env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
-        "$velmora" --root "$work/root" --screenshot "30:$work/wayland.png"
+        "$velmora" --root "$work/root" --verbose --screenshot "30:$work/wayland.png"
     pid=$last_pid
     for _ in $(seq 150); do [ -s "$work/wayland.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     [ -s "$work/wayland.png" ] || fail "no screenshot of the windowed run under weston"
     kill -0 "$pid" 2>/dev/null || fail "the game ended by itself under weston"
+    # Software has no window surface here: it must have found SDL's renderer.
+    if grep -q 'renderer: software' "$work/wayland.err"; then
+        grep -q 'no window surface: presenting through' "$work/wayland.err" ||
+            { cat "$work/wayland.err"; fail "the software renderer did not present through SDL's renderer"; }
+    fi
     kill -TERM "$pid"
     finish "$pid" || fail "still running 15 s after the close request"
     [ "$status" = 0 ] || fail "exit status $status after the close request"
