@@ -212,6 +212,9 @@ void Watch(Watcher *W, bool playing) {
             playing = true;
         }
     }
+    // SDL keeps per-thread state (its error text) for a thread it did not
+    // make until that thread gives it back.
+    SDL_TLSCleanup();
     std::lock_guard<std::mutex> g(W->mutex);
     W->finished = true;
     W->done.notify_all();
