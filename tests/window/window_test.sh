@@ -104,7 +104,19 @@ press_key() {
     xdotool key "$2"
 }
 
-game() { start "$1" "$velmora" --root "$work/root" "${@:2}"; }
+# game NAME ARGS...: the game in the case's root.  The shared X server may
+# turn a client away for a moment on a loaded machine: a start that ends at
+# once saying there is no display, while the server answers, is made again
+# (once).
+game() {
+    start "$1" "$velmora" --root "$work/root" "${@:2}"
+    for _ in $(seq 10); do kill -0 "$last_pid" 2>/dev/null || break; sleep 0.05; done
+    if ! kill -0 "$last_pid" 2>/dev/null && grep -q "no display" "$work/$1.err" &&
+        xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "note: the X server turned the game away once; starting it again" >&2
+        start "$1" "$velmora" --root "$work/root" "${@:2}"
+    fi
+}
 
 # own_display WxH: an X server of the case's own at that size (never the
 # suite's shared one), made the DISPLAY of what follows.
