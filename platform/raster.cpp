@@ -12,6 +12,11 @@
 // bilinear weights, straight texel runs; a plain copy where the weights are
 // zero, the tint white and the texels opaque), and a quad without a picture
 // (its tint alone).
+//
+// A clear is put off row by row: a row is filled with the clear's colour
+// only when something is drawn on it that does not cover it all with
+// pixels of its own (a frame that starts with a full-picture opaque panel
+// never fills at all), or when the picture is read.
 #include "raster.h"
 
 #include <algorithm>
@@ -34,6 +39,31 @@ namespace {
 uint32_t picture[RS_WIDTH * RS_HEIGHT];
 bool alphaTest, blending;
 bool fastPaths = true;
+
+// The rows still owed the last clear, and its colour.
+bool owed[RS_HEIGHT];
+uint32_t clearColour = 0xFF000000u;
+
+// Row py to draw on, with the clear it is owed filled in first.
+inline uint32_t *Row(int64_t py) {
+    uint32_t *d = &picture[py * RS_WIDTH];
+    if (owed[py]) {
+        owed[py] = false;
+        std::fill(d, d + RS_WIDTH, clearColour);
+    }
+    return d;
+}
+
+// Row py for a caller that replaces every pixel of it: the owed clear is
+// dropped unseen.
+inline uint32_t *WholeRow(int64_t py) {
+    owed[py] = false;
+    return &picture[py * RS_WIDTH];
+}
+
+void PayClear() {
+    for (int64_t py = 0; py < RS_HEIGHT; ++py) Row(py);
+}
 
 // Which of the edges through a pixel centre count as inside, for a
 // triangle ordered clockwise on the screen (y down): the left edges and
@@ -112,6 +142,37 @@ void FillRun(uint32_t *d, int64_t n, uint32_t c) {
         const uint32_t rb = srcRb + Mul255x2(old & 0x00FF00FFu, ia);
         const uint32_t ag = srcAg + Mul255x2((old >> 8) & 0x00FF00FFu, ia);
         d[i] = ag << 8 | rb;
+    }
+}
+
+// n texels onto the picture one for one, untinted, as Put would put them:
+// a straight store where they are opaque (four at a time where SSE2 is
+// there).  OWED: the row was owed a clear, so what lies under a texel that
+// is not opaque is the clear's colour, not what the picture holds.
+template <bool TEST, bool BLEND, bool OWED>
+void CopyRun(uint32_t *d, const uint32_t *s, int64_t n) {
+    if (!(TEST || BLEND)) {
+        std::memcpy(d, s, static_cast<size_t>(n) * 4);
+        return;
+    }
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), c);
+            continue;
+        }
+        for (int64_t k = i; k < i + 4; ++k) {
+            if (OWED) d[k] = clearColour;
+            Put<TEST, BLEND>(d + k, s[k]);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (OWED) d[i] = clearColour;
+        Put<TEST, BLEND>(d + i, s[i]);
     }
 }
 
@@ -317,7 +378,7 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         int64_t lo = colLo, hi = colHi;
         for (const Edge &ed : e) ClipSpan(ed, Y, lo, hi);
         if (lo > hi) continue;
-        uint32_t *d = &picture[py * RS_WIDTH];
+        uint32_t *d = Row(py);
         if (!tex) {
             FillRun<TEST, BLEND>(d + lo, hi - lo + 1, colour);
             continue;
@@ -367,9 +428,13 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     CentresBetween(yt, yb, INCLUDE_TOP, RS_HEIGHT, row0, row1);
     if (col0 > col1 || row0 > row1) return true;
     const Tint tint(tl.argb);
+    const bool fullRows = col0 == 0 && col1 == RS_WIDTH - 1;
+    // Every pixel of a full row given one colour c, whatever was there.
+    const auto covers = [&](uint32_t c) { return fullRows && (!BLEND || c >> 24 == 255); };
     if (!tex) {
+        const bool all = covers(tl.argb);
         for (int64_t py = row0; py <= row1; ++py) {
-            uint32_t *d = &picture[py * RS_WIDTH];
+            uint32_t *d = all ? WholeRow(py) : Row(py);
             FillRun<TEST, BLEND>(d + col0, col1 - col0 + 1, tl.argb);
         }
         return true;
@@ -404,34 +469,33 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
                     alike &= tex->texels[static_cast<long>(y) * tex->width + x] == first;
             if (alike) {
                 const uint32_t c = TintTexel(first, tint);
+                const bool all = covers(c);
                 for (int64_t py = row0; py <= row1; ++py)
-                    FillRun<TEST, BLEND>(&picture[py * RS_WIDTH] + col0, col1 - col0 + 1, c);
+                    FillRun<TEST, BLEND>((all ? WholeRow(py) : Row(py)) + col0, col1 - col0 + 1, c);
                 return true;
             }
         }
     }
     for (int64_t py = row0; py <= row1; ++py) {
-        uint32_t *d = &picture[py * RS_WIDTH];
         const int32_t ti = TexelFixed(pl.t0 + pl.ty * static_cast<double>(py) + pl.tx * 0.0, tex->height);
         const int32_t row = ti >> 8;
         if (whole && (ti & 0xFF) == 0 && row >= 0 && row < tex->height) {
             // Texel centres exactly: each pixel is its texel, tinted.
             const uint32_t *s = tex->texels + static_cast<long>(row) * tex->width + (si0 >> 8);
-            uint32_t *out = d + col0;
             const int64_t n = col1 - col0 + 1;
             if (tint.white) {
-                uint32_t all = 0xFFFFFFFFu;
-                for (int64_t i = 0; i < n; ++i) all &= s[i];
-                if (!(TEST || BLEND) || all >> 24 == 255) {   // opaque: a copy
-                    std::memcpy(out, s, static_cast<size_t>(n) * 4);
-                    continue;
+                if (fullRows && owed[py]) {
+                    CopyRun<TEST, BLEND, true>(WholeRow(py), s, n);
+                } else {
+                    CopyRun<TEST, BLEND, false>(Row(py) + col0, s, n);
                 }
-                for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, s[i]);
                 continue;
             }
+            uint32_t *out = Row(py) + col0;
             for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, TintTexel(s[i], tint));
             continue;
         }
+        uint32_t *d = Row(py);
         if (!colsMade) {   // the same texels and weights in every row
             for (int64_t px = col0; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
             colsMade = true;
@@ -478,10 +542,14 @@ void Quads(const RsTexture *tex, const RsQuad *quads, int count) {
 
 }  // namespace
 
-uint32_t *RS_Pixels() { return picture; }
+uint32_t *RS_Pixels() {
+    PayClear();
+    return picture;
+}
 
 void RS_Clear(uint32_t argb) {
-    for (uint32_t &p : picture) p = argb;
+    clearColour = argb;
+    std::fill(owed, owed + RS_HEIGHT, true);
 }
 
 void RS_SetState(bool test, bool blend) {
@@ -512,6 +580,7 @@ void RS_FromRGBA(const uint8_t *rgba, long count, uint32_t *out) {
 }
 
 void RS_CopyRGBA(uint8_t *out) {
+    PayClear();
     for (uint32_t c : picture) {
         out[0] = static_cast<uint8_t>(c >> 16);
         out[1] = static_cast<uint8_t>(c >> 8);
@@ -527,6 +596,7 @@ void RS_CopyRGBA(uint8_t *out) {
 
 void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth) {
     if (!dst || w <= 0 || h <= 0) return;
+    PayClear();
     auto *base = reinterpret_cast<uint8_t *>(dst);
     if (!smooth) {
         // Nearest: the picture pixel under each window pixel's centre.

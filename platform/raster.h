@@ -51,7 +51,9 @@ struct RsTexture {
 // R, G, B, A bytes (a decoded PNG) to 0xAARRGGBB words, count texels.
 void RS_FromRGBA(const uint8_t *rgba, long count, uint32_t *out);
 
-// The picture being drawn (RS_WIDTH * RS_HEIGHT words).
+// The picture being drawn (RS_WIDTH * RS_HEIGHT words).  A clear is only
+// noted, and filled in as it is drawn over or read: ask for the pointer
+// again after RS_Clear before reading or writing through it.
 uint32_t *RS_Pixels();
 void RS_Clear(uint32_t argb);
 void RS_SetState(bool alphaTest, bool blend);

@@ -227,6 +227,70 @@ TEST(Raster, FastPathsMatchTheGeneralPath) {
     RS_SetFastPaths(true);
 }
 
+// A clear is filled in only where it shows: under texels that are not
+// opaque, beside quads narrower than the picture, in rows nothing covers,
+// and never over what a full-width opaque row put there.
+TEST(Raster, AClearShowsWhereNothingCoversIt) {
+    std::vector<uint32_t> texels(RS_WIDTH * 6);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t alpha[] = {0xFF, 0xFF, 0xFF, 0x00, 0x80, 0x08, 0x09, 0xFF, 0xFF, 0xFF, 0xFF};
+        texels[i] = (static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu) | alpha[i % 11] << 24;
+    }
+    for (int x = 0; x < RS_WIDTH; ++x) texels[2 * RS_WIDTH + x] |= 0xFF000000u;   // an opaque row
+    const RsTexture tex{texels.data(), RS_WIDTH, 6};
+    const RsQuad panel = Rect(0, 100, RS_WIDTH, 6, 0, 0, RS_WIDTH, 6, 0xFFFFFFFFu);
+    const RsQuad narrow = Rect(1, 200, RS_WIDTH - 1, 6, 1, 0, RS_WIDTH - 1, 6, 0xFFFFFFFFu);
+    const RsQuad tinted = Rect(0, 300, RS_WIDTH, 6, 0, 0, RS_WIDTH, 6, 0xFFFF8040u);
+    const RsQuad over = Rect(0, 0, RS_WIDTH, RS_HEIGHT, 0, 0, 1, 1, 0xFF204060u);
+    const RsQuad shade = Rect(0, 0, RS_WIDTH, RS_HEIGHT, 0, 0, 1, 1, 0x80FFFFFFu);
+    struct Step {
+        const RsTexture *tex;
+        const RsQuad *quad;
+        uint32_t clear;   // non-zero: clear to this first
+    };
+    const Step steps[] = {
+        {&tex, &panel, 0xFF336699u}, {&tex, &narrow, 0}, {&tex, &tinted, 0},
+        {nullptr, &shade, 0xFF102030u}, {&tex, &panel, 0},   // a clear shaded, then a panel
+        {nullptr, &over, 0x80808080u}, {&tex, &panel, 0},    // a clear covered, then a panel
+        {&tex, &panel, 0x00000000u},                          // cleared to nothing at all
+    };
+    for (int state = 0; state < 3; ++state) {
+        for (size_t upto = 1; upto <= std::size(steps); ++upto) {
+            std::vector<uint32_t> pictures[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                RS_SetFastPaths(fast == 1);
+                RS_SetState(state == 2, state >= 1);
+                RS_Clear(0xFFABCDEFu);
+                for (size_t i = 0; i < upto; ++i) {
+                    if (steps[i].clear) RS_Clear(steps[i].clear);
+                    RS_DrawQuads(steps[i].tex, steps[i].quad, 1);
+                }
+                pictures[fast].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
+            }
+            int differ = 0;
+            for (size_t p = 0; p < pictures[0].size(); ++p) differ += pictures[0][p] != pictures[1][p];
+            EXPECT_EQ(differ, 0) << "state " << state << ", steps " << upto;
+        }
+    }
+    // Under a clear texel the clear shows, beside a narrow quad too.
+    RS_SetFastPaths(true);
+    RS_SetState(true, true);
+    RS_Clear(0xFF336699u);
+    const RsQuad both[] = {panel, narrow};
+    RS_DrawQuads(&tex, both, 2);
+    EXPECT_EQ(At(3, 100), 0xFF336699u);
+    EXPECT_EQ(At(0, 200), 0xFF336699u);
+    EXPECT_EQ(At(5, 0), 0xFF336699u);
+    EXPECT_EQ(At(0, 102), texels[2 * RS_WIDTH]);
+    // A clear with nothing drawn reads back as the clear everywhere.
+    RS_Clear(0xFF010203u);
+    std::vector<uint8_t> rgba(RS_WIDTH * RS_HEIGHT * 4);
+    RS_CopyRGBA(rgba.data());
+    EXPECT_EQ(rgba[0], 1);
+    EXPECT_EQ(rgba[rgba.size() - 2], 3);
+    EXPECT_EQ(rgba[rgba.size() - 1], 0xFF);
+}
+
 TEST(Raster, InputNoGameGivesDrawsNothingAndNeverStraysOutside) {
     Fixture f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
