@@ -214,6 +214,9 @@ int FitScale(int areaW, int areaH, int most);
 // millisecond before the deadline), so the round trip to the display
 // server falls in the wait and not in the frame.
 void W_ReadPointerAhead();
+// True when reading the pointer will most likely need no round trip: the
+// pacing then need not wake early for it.
+bool W_PointerSettled();
 
 // ---------------------------------------------------------------------------
 // Pacing (pacing.cpp)

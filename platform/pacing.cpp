@@ -91,10 +91,18 @@ void W_Pace(int fps) {
         gridStart = now;
         gridIndex = 0;
     } else {
-        const Nanos early = 1000000;   // a millisecond before the frame
-        if (target > now + early) SleepUntil(target - early);
-        W_ReadPointerAhead();
-        if (Now() < target) SleepUntil(target);
+        // The pointer is read a millisecond before the frame, so that a
+        // round trip to the display server falls in the wait; when none is
+        // expected (it has not moved) one wake-up is enough.
+        const Nanos early = 1000000;
+        if (W_PointerSettled()) {
+            if (target > now) SleepUntil(target);
+            W_ReadPointerAhead();
+        } else {
+            if (target > now + early) SleepUntil(target - early);
+            W_ReadPointerAhead();
+            if (Now() < target) SleepUntil(target);
+        }
     }
     lastPace = Now();
 }

@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
@@ -105,6 +106,17 @@ static bool X11Pointer(int *x, int *y) {
     return queryPointer(x11Display, x11Window, &root, &child, &rx, &ry, x, y, &mask) != 0;
 }
 
+// Something has come from the X server since the events were last handled
+// (a motion, a crossing, the window moved, a raw motion of the device).
+// Nothing reads the connection between SDL's pump and the pacing's reading
+// of the pointer, so what came since is in Xlib's queue or still unread on
+// the socket: one poll tells, with no round trip.
+static bool X11InputArrived() {
+    if (QLength(x11Display) > 0) return true;
+    pollfd p{ConnectionNumber(x11Display), POLLIN, 0};
+    return poll(&p, 1, 0) != 0;
+}
+
 // A window manager names its check window on the root window; on a bare X
 // server the window gets no frame, and there is none to wait for.
 static bool X11WindowManager() {
@@ -125,6 +137,7 @@ static bool X11WindowManager() {
 static void FindX11() {}
 static void DropX11() {}
 static bool X11Pointer(int *, int *) { return false; }
+static bool X11InputArrived() { return true; }
 static bool X11WindowManager() { return false; }
 #endif
 
@@ -518,6 +531,8 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
     }
 }
 
+static void PointerMayHaveMoved();
+
 // Handles what is pending; while the window is inactive, waits for events
 // until it is active again.  Quit and close end the wait, and once one has
 // been seen the game is never held again: it has frames left to run before
@@ -526,12 +541,15 @@ void W_Events(bool *closed) {
     static bool closing;
     if (!window) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
+        PointerMayHaveMoved();
         if (!H_Event(e)) HandleEvent(e, closed);
+    }
     H_Update();
     // The rules page holds the game as an inactive window does.
     while ((!Active() || H_Shown()) && !*closed && !closing) {
         if (!SDL_WaitEvent(&e)) break;
+        PointerMayHaveMoved();
         if (!H_Event(e)) HandleEvent(e, closed);
         while (SDL_PollEvent(&e))
             if (!H_Event(e)) HandleEvent(e, closed);
@@ -552,10 +570,44 @@ void W_Events(bool *closed) {
 static bool pointerReady;
 static int readyX, readyY;
 
+// The last answer of the X server, and whether it still holds.  The pointer
+// moves against the window only in ways the server tells the window of
+// while the pointer is over it: a motion (a warp included), a crossing, the
+// window moved or resized.  Over another window, or with a button held,
+// nothing need be told, and the server is asked every frame; and once in a
+// while in any case.
+static bool askedValid;
+static int askedX, askedY;
+static int framesSinceAsked;
+static constexpr int ASK_AT_LEAST_EVERY = 30;   // frames
+
+static void PointerMayHaveMoved() { askedValid = false; }
+
+// True when the pointer cannot have moved against the window since the
+// server was last asked, as far as the events handled so far tell.
+static bool PointerSettled() {
+    return askedValid && !buttonsDown && framesSinceAsked < ASK_AT_LEAST_EVERY && window &&
+           SDL_GetMouseFocus() == window;
+}
+
 // The pointer relative to the client area, in the window's logical units.
 static void PointerInWindow(int *x, int *y) {
     *x = *y = 0;
-    if (!window || X11Pointer(x, y)) return;
+    if (!window) return;
+    if (PointerSettled() && !X11InputArrived()) {
+        ++framesSinceAsked;
+        *x = askedX;
+        *y = askedY;
+        return;
+    }
+    if (X11Pointer(x, y)) {
+        askedX = *x;
+        askedY = *y;
+        askedValid = true;
+        framesSinceAsked = 0;
+        return;
+    }
+    askedValid = false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window, &wx, &wy);
@@ -567,6 +619,8 @@ void W_ReadPointerAhead() {
     PointerInWindow(&readyX, &readyY);
     pointerReady = true;
 }
+
+bool W_PointerSettled() { return PointerSettled(); }
 
 static int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
