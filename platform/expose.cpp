@@ -6,6 +6,7 @@
 
 static bool exposed = true;
 static bool watching;
+static unsigned exposures;
 
 static int WatchWindow(void *, SDL_Event *e) {
     if (e->type == SDL_WINDOWEVENT) {
@@ -16,6 +17,7 @@ static int WatchWindow(void *, SDL_Event *e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             exposed = true;
+            ++exposures;
             break;
         default:
             break;
@@ -33,3 +35,5 @@ bool W_TakeExposed() {
     exposed = false;
     return was;
 }
+
+unsigned W_Exposures() { return exposures; }

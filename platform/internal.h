@@ -187,6 +187,9 @@ void DeliverKey(uintptr_t wparam);
 // True once after the window's contents were lost (exposed, resized,
 // restored): the next frame must be drawn even if it is unchanged
 // (expose.cpp).
+// How many times the window's contents were lost so far: a present that
+// updates only what changed must update all of it after one.
+unsigned W_Exposures();
 bool W_TakeExposed();
 void W_Sample(LiveInput *in);
 // Where the 640 x 480 picture stands in the window's drawable, in drawable

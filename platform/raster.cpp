@@ -595,28 +595,49 @@ void RS_CopyRGBA(uint8_t *out) {
 // ---------------------------------------------------------------------------
 
 void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth) {
+    RS_ScalePart(dst, pitch, w, h, smooth, 0, 0, w, h);
+}
+
+void RS_ScalePart(uint32_t *dst, int pitch, int w, int h, bool smooth, int px, int py, int pw, int ph) {
     if (!dst || w <= 0 || h <= 0) return;
     PayClear();
+    if (px < 0) pw += px, px = 0;
+    if (py < 0) ph += py, py = 0;
+    if (pw > w - px) pw = w - px;
+    if (ph > h - py) ph = h - py;
+    if (pw <= 0 || ph <= 0) return;
     auto *base = reinterpret_cast<uint8_t *>(dst);
     if (!smooth) {
-        // Nearest: the picture pixel under each window pixel's centre.
+        // Nearest: the picture pixel under each window pixel's centre.  A
+        // window row that shows the same picture row as the one above it
+        // is a copy of it.
         static int xs[1 << 15];
-        const int n = w < (1 << 15) ? w : (1 << 15);
-        for (int x = 0; x < n; ++x) xs[x] = static_cast<int>((2LL * x + 1) * RS_WIDTH / (2LL * w));
-        for (int y = 0; y < h; ++y) {
+        const int end = px + pw < (1 << 15) ? px + pw : (1 << 15);
+        for (int x = px; x < end; ++x) xs[x] = static_cast<int>((2LL * x + 1) * RS_WIDTH / (2LL * w));
+        int lastSy = -1;
+        const uint32_t *lastOut = nullptr;
+        for (int y = py; y < py + ph; ++y) {
             const int sy = static_cast<int>((2LL * y + 1) * RS_HEIGHT / (2LL * h));
-            const uint32_t *src = &picture[sy * RS_WIDTH];
             auto *out = reinterpret_cast<uint32_t *>(base + static_cast<long>(y) * pitch);
-            if (w == RS_WIDTH) {
-                for (int x = 0; x < w; ++x) out[x] = src[x] | 0xFF000000u;
-            } else {
-                for (int x = 0; x < n; ++x) out[x] = src[xs[x]] | 0xFF000000u;
+            if (sy == lastSy) {
+                std::memcpy(out + px, lastOut + px, static_cast<size_t>(end - px) * 4);
+                continue;
             }
+            const uint32_t *src = &picture[sy * RS_WIDTH];
+            if (w == RS_WIDTH) {
+                for (int x = px; x < end; ++x) out[x] = src[x] | 0xFF000000u;
+            } else if (w == 2 * RS_WIDTH) {
+                for (int x = px; x < end; ++x) out[x] = src[x >> 1] | 0xFF000000u;
+            } else {
+                for (int x = px; x < end; ++x) out[x] = src[xs[x]] | 0xFF000000u;
+            }
+            lastSy = sy;
+            lastOut = out;
         }
         return;
     }
     // Bilinear, clamped at the picture's edges, 8-bit weights.
-    for (int y = 0; y < h; ++y) {
+    for (int y = py; y < py + ph; ++y) {
         const double fyd = (y + 0.5) * RS_HEIGHT / h - 0.5;
         const int32_t ty = static_cast<int32_t>(std::floor(fyd * 256.0));
         int y0 = ty >> 8, y1 = y0 + 1;
@@ -626,7 +647,7 @@ void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth) {
         if (y0 > RS_HEIGHT - 1) y0 = RS_HEIGHT - 1;
         const uint32_t *r0 = &picture[y0 * RS_WIDTH], *r1 = &picture[y1 * RS_WIDTH];
         auto *out = reinterpret_cast<uint32_t *>(base + static_cast<long>(y) * pitch);
-        for (int x = 0; x < w; ++x) {
+        for (int x = px; x < px + pw; ++x) {
             const double fxd = (x + 0.5) * RS_WIDTH / w - 0.5;
             const int32_t tx = static_cast<int32_t>(std::floor(fxd * 256.0));
             int x0 = tx >> 8, x1 = x0 + 1;

@@ -66,6 +66,9 @@ void RS_CopyRGBA(uint8_t *out);
 // destination (pitch in bytes) whose top-left pixel is dst: nearest
 // sampling, or bilinear when smooth.  The caller clears what lies around.
 void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth);
+// The same, but only the window pixels of the part px, py, pw x ph of that
+// rectangle are written: what a whole RS_Scale would write there.
+void RS_ScalePart(uint32_t *dst, int pitch, int w, int h, bool smooth, int px, int py, int pw, int ph);
 
 // For tests: false draws every quad through the general path, so the fast
 // paths can be checked against it.

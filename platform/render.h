@@ -28,3 +28,14 @@ void SWR_UploadTexture(TextureData *tex);
 void SWR_DeleteTexture(TextureData *tex);
 void SWR_DrawQuads(const TextureData *tex, const Quad *quads, int count);
 void SWR_Present();
+
+// A rectangle of window pixels, relative to the picture's place.
+struct WindowPart {
+    int x, y, w, h;
+};
+// Brings a w x h window rectangle at dst (pitch in bytes) that shows shown
+// (the last picture, RS_WIDTH x RS_HEIGHT) scaled the same way up to the
+// picture now: only the window pixels the changed tiles can reach are
+// written, parts gets them, and shown becomes the picture.
+void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, bool smooth,
+                      std::vector<WindowPart> &parts);

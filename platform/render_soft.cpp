@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +81,84 @@ void PresentThroughRenderer(const PictureRect &pr) {
     SDL_RenderPresent(renderer);
 }
 
+// What the window shows: the picture last presented into it, and where.
+// A present compares the new picture with it and updates only the parts
+// that changed (XShm sends no more than those to the X server).
+std::vector<uint32_t> shownPicture;
+bool shownValid;
+const SDL_Surface *shownSurface;
+int shownW, shownH, shownPitch;
+PictureRect shownRect;
+unsigned shownExposures;
+
+constexpr int TILE = 16;   // picture pixels
+constexpr int TILES_X = RS_WIDTH / TILE, TILES_Y = RS_HEIGHT / TILE;
+static_assert(TILES_X * TILE == RS_WIDTH && TILES_Y * TILE == RS_HEIGHT, "whole tiles");
+
+// The parts of the picture that differ from shownPicture, as rectangles of
+// whole tiles in picture pixels (runs of a tile row, joined with the run of
+// the same span below); shownPicture becomes the picture.
+void ChangedParts(const uint32_t *pic, std::vector<uint32_t> &shownPicture,
+                  std::vector<WindowPart> &parts) {
+    bool changed[TILES_Y][TILES_X] = {};
+    for (int y = 0; y < RS_HEIGHT; ++y) {
+        const uint32_t *row = pic + y * RS_WIDTH;
+        uint32_t *was = &shownPicture[static_cast<size_t>(y) * RS_WIDTH];
+        if (std::memcmp(row, was, RS_WIDTH * 4) == 0) continue;
+        bool *tiles = changed[y / TILE];
+        for (int t = 0; t < TILES_X; ++t)
+            if (!tiles[t] && std::memcmp(row + t * TILE, was + t * TILE, TILE * 4) != 0) tiles[t] = true;
+        std::memcpy(was, row, RS_WIDTH * 4);
+    }
+    parts.clear();
+    for (int ty = 0; ty < TILES_Y; ++ty) {
+        for (int t = 0; t < TILES_X;) {
+            if (!changed[ty][t]) {
+                ++t;
+                continue;
+            }
+            int end = t;
+            while (end < TILES_X && changed[ty][end]) ++end;
+            const WindowPart run{t * TILE, ty * TILE, (end - t) * TILE, TILE};
+            bool joined = false;
+            for (WindowPart &p : parts) {
+                if (p.x == run.x && p.w == run.w && p.y + p.h == run.y) {
+                    p.h += TILE;
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) parts.push_back(run);
+            t = end;
+        }
+    }
+}
+
+// The window pixels of an r.w x r.h picture rectangle that a part of the
+// picture can reach: a pixel further, on every side, for the bilinear
+// filter's neighbours and the rounding.
+WindowPart ReachInWindow(const WindowPart &part, int w, int h) {
+    const int64_t x0 = static_cast<int64_t>(part.x - 1) * w / RS_WIDTH - 1;
+    const int64_t y0 = static_cast<int64_t>(part.y - 1) * h / RS_HEIGHT - 1;
+    const int64_t x1 = (static_cast<int64_t>(part.x + part.w + 1) * w + RS_WIDTH - 1) / RS_WIDTH + 1;
+    const int64_t y1 = (static_cast<int64_t>(part.y + part.h + 1) * h + RS_HEIGHT - 1) / RS_HEIGHT + 1;
+    const int cx0 = static_cast<int>(std::max<int64_t>(0, x0)), cy0 = static_cast<int>(std::max<int64_t>(0, y0));
+    const int cx1 = static_cast<int>(std::min<int64_t>(w, x1)), cy1 = static_cast<int>(std::min<int64_t>(h, y1));
+    return WindowPart{cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
 }  // namespace
+
+void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, bool smooth,
+                      std::vector<WindowPart> &parts) {
+    parts.clear();
+    if (shown.size() != static_cast<size_t>(RS_WIDTH) * RS_HEIGHT || !dst || w <= 0 || h <= 0) return;
+    ChangedParts(RS_Pixels(), shown, parts);
+    for (WindowPart &p : parts) {
+        p = ReachInWindow(p, w, h);
+        RS_ScalePart(dst, pitch, w, h, smooth, p.x, p.y, p.w, p.h);
+    }
+}
 
 bool SWR_Init(bool inWindow) {
     if (active) return true;
@@ -107,6 +186,8 @@ void SWR_Shutdown() {
     StopRenderer();
     scaled.clear();
     scaled.shrink_to_fit();
+    std::vector<uint32_t>().swap(shownPicture);
+    shownValid = false;
 }
 
 bool SWR_Active() { return active; }
@@ -159,6 +240,25 @@ void SWR_Present() {
     const bool fits = r.x >= 0 && r.y >= 0 && r.x + r.w <= s->w && r.y + r.h <= s->h;
     const Uint32 f = s->format->format;
     const bool direct = fits && (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888);
+    // Only what changed, when the window still shows the last picture
+    // where this one goes.
+    const uint32_t *pic = RS_Pixels();
+    const bool same = direct && shownValid && shownSurface == s && shownW == s->w && shownH == s->h &&
+                      shownPitch == s->pitch && shownRect.x == pr.x && shownRect.y == pr.y &&
+                      shownRect.w == pr.w && shownRect.h == pr.h && shownRect.smooth == pr.smooth &&
+                      shownExposures == W_Exposures() && !SDL_MUSTLOCK(s);
+    if (same) {
+        static std::vector<WindowPart> parts;
+        static std::vector<SDL_Rect> rects;
+        auto *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
+                                                 static_cast<long>(r.y) * s->pitch) + r.x;
+        SWR_ScaleChanged(shownPicture, dst, s->pitch, r.w, r.h, pr.smooth, parts);
+        if (parts.empty()) return;
+        rects.clear();
+        for (const WindowPart &p : parts) rects.push_back(SDL_Rect{r.x + p.x, r.y + p.y, p.w, p.h});
+        SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+        return;
+    }
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     if (direct) {
         auto *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
@@ -179,4 +279,14 @@ void SWR_Present() {
     }
     FillBars(s, r);
     SDL_UpdateWindowSurface(win);
+    shownValid = direct;
+    if (direct) {
+        shownPicture.assign(pic, pic + RS_WIDTH * RS_HEIGHT);
+        shownSurface = s;
+        shownW = s->w;
+        shownH = s->h;
+        shownPitch = s->pitch;
+        shownRect = pr;
+        shownExposures = W_Exposures();
+    }
 }

@@ -3,14 +3,16 @@
  *   cc -O2 -shared -fPIC -o frameclock.so frameclock.c -ldl
  *   VELMORA_FRAMECLOCK=out.txt LD_PRELOAD=./frameclock.so velmora ...
  *
- * The game is not changed and writes no trace.  Two SDL calls are wrapped:
+ * The game is not changed and writes no trace.  These SDL calls are wrapped:
  *
  * - SDL_PollEvent: the call that finds no event left ends the event loop
  *   of a frame's PumpMessages, once per frame, just before the wait for the
  *   next frame time.  Tick n is the pump that precedes frame n, so frame n's
  *   work lies between ticks n and n + 1.
- * - SDL_GL_SwapWindow: a picture presented (frames whose picture did not
- *   change since the last one are not presented at all).
+ * - SDL_GL_SwapWindow, SDL_UpdateWindowSurface and
+ *   SDL_UpdateWindowSurfaceRects: a picture presented, by the GL renderer
+ *   or by the software one through the window surface (frames whose picture
+ *   did not change since the last one are not presented at all).
  *
  * When the program ends, the file gets "start T" (the monotonic clock when
  * this library was loaded, at the very start of the process), then a line
@@ -36,6 +38,8 @@ static Stamp *stamps;
 static size_t count, room;
 static int64_t loaded;
 static void (*realSwap)(void *);
+static int (*realUpdate)(void *);
+static int (*realUpdateRects)(void *, const void *, int);
 static int (*realPoll)(void *);
 
 static int64_t Now(clockid_t c) {
@@ -67,6 +71,24 @@ void SDL_GL_SwapWindow(void *window) {
     const int64_t before = Now(CLOCK_MONOTONIC);
     realSwap(window);
     Record('s', before);
+}
+
+int SDL_UpdateWindowSurface(void *window) {
+    if (!realUpdate) realUpdate = (int (*)(void *))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    const int64_t before = Now(CLOCK_MONOTONIC);
+    const int got = realUpdate(window);
+    Record('s', before);
+    return got;
+}
+
+int SDL_UpdateWindowSurfaceRects(void *window, const void *rects, int count) {
+    if (!realUpdateRects)
+        realUpdateRects =
+            (int (*)(void *, const void *, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    const int64_t before = Now(CLOCK_MONOTONIC);
+    const int got = realUpdateRects(window, rects, count);
+    Record('s', before);
+    return got;
 }
 
 int SDL_PollEvent(void *event) {
