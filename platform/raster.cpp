@@ -268,6 +268,186 @@ inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, c
     SampleAtPut<TEST, BLEND>(d, RowsAt(t, ti), c.x0, c.x1, c.fx, tint);
 }
 
+#if defined(__SSE2__)
+// Four pixels at once, with SSE2, giving SampleAtPut's and Put's results
+// exactly: each filtered channel is worked out the same way, first along
+// x in 16 bits ((256 - fx) c0 + fx c1 is at most 65,280), then along y in
+// 32 bits, and the tint's division by 65,280 is done as a division by 256
+// and an exact one by 255.
+constexpr bool vectorsThere = true;
+
+// Word k of each 16-bit weight, four lanes a pixel: pixels 0, 1 of w32
+// (lo) or 2, 3 (hi).
+RS_INLINE void Widen(__m128i w32, __m128i &lo, __m128i &hi) {
+    const __m128i w16 = _mm_packs_epi32(w32, w32);        // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i twice = _mm_unpacklo_epi16(w16, w16);   // w0 w0 w1 w1 w2 w2 w3 w3
+    lo = _mm_unpacklo_epi32(twice, twice);
+    hi = _mm_unpackhi_epi32(twice, twice);
+}
+
+// a * wa + b * wb + 128, in 32-bit lanes, for 16-bit a, b, wa, wb whose
+// sums fit 32 bits: lanes 0-3 (lo) and 4-7 (hi).
+RS_INLINE void MulAdd32(__m128i a, __m128i wa, __m128i b, __m128i wb, __m128i &lo, __m128i &hi) {
+    const __m128i al = _mm_mullo_epi16(a, wa), ah = _mm_mulhi_epu16(a, wa);
+    const __m128i bl = _mm_mullo_epi16(b, wb), bh = _mm_mulhi_epu16(b, wb);
+    const __m128i half = _mm_set1_epi32(128);
+    lo = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(al, ah), _mm_unpacklo_epi16(bl, bh)), half);
+    hi = _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(al, ah), _mm_unpackhi_epi16(bl, bh)), half);
+}
+
+// Two pixels' filtered channels (8.8 fixed point, 32-bit lanes, at most
+// 65,280) times the tint, back to 8 bits in 16-bit lanes.
+RS_INLINE __m128i TintPair(__m128i f0, __m128i f1, __m128i tint16, bool white) {
+    if (white) {   // (f 255 + 32640) / 65280 is (f + 128) / 256
+        const __m128i h = _mm_set1_epi32(128);
+        return _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(f0, h), 8),
+                               _mm_srli_epi32(_mm_add_epi32(f1, h), 8));
+    }
+    // f in 16 bits (through a signed pack, offset by 32768).
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i f16 = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(f0, bias), _mm_sub_epi32(f1, bias)),
+                                      _mm_set1_epi16(static_cast<short>(0x8000)));
+    const __m128i pl = _mm_mullo_epi16(f16, tint16), ph = _mm_mulhi_epu16(f16, tint16);
+    const __m128i r = _mm_set1_epi32(32640), one = _mm_set1_epi32(1);
+    __m128i x0 = _mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), r), 8);
+    __m128i x1 = _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), r), 8);
+    // y / 255 is (y + 1 + y / 256) / 256 for y below 65,535.
+    x0 = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x0, one), _mm_srli_epi32(x0, 8)), 8);
+    x1 = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x1, one), _mm_srli_epi32(x1, 8)), 8);
+    return _mm_packs_epi32(x0, x1);
+}
+
+// Put for four pixels in 16-bit lanes (lo: pixels 0, 1; hi: 2, 3).
+template <bool TEST, bool BLEND>
+RS_INLINE void Put4(uint32_t *d, __m128i lo, __m128i hi) {
+    const __m128i c = _mm_packus_epi16(lo, hi);
+    if (!BLEND) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), c);
+        return;
+    }
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    const __m128i zero = _mm_setzero_si128();
+    // Each channel x a, and alpha x 255 (which is alpha): the source half;
+    // each channel of the picture x (255 - a): the other.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i n255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const auto mul255 = [&](__m128i x, __m128i y) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto blend = [&](__m128i src, __m128i dst) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        const __m128i srcMul = _mm_or_si128(_mm_and_si128(a, keep), alphaLane);
+        return _mm_add_epi16(mul255(src, srcMul), mul255(dst, _mm_sub_epi16(n255, a)));
+    };
+    __m128i out = _mm_packus_epi16(blend(lo, _mm_unpacklo_epi8(old, zero)),
+                                   blend(hi, _mm_unpackhi_epi8(old, zero)));
+    if (TEST) {   // alpha 8 or less keeps the picture's pixel
+        const __m128i pass = _mm_cmpgt_epi32(_mm_srli_epi32(c, 24), _mm_set1_epi32(8));
+        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), out);
+}
+
+// Four bilinear samples, shaded and put: texels c00, c10 (upper row), c01,
+// c11 (lower) of each pixel, weights fx, fy (0..255) in 32-bit lanes.
+template <bool TEST, bool BLEND>
+RS_INLINE void SamplePut4(uint32_t *d, __m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx,
+                          __m128i fy, const Tint &tint) {
+    const __m128i zero = _mm_setzero_si128(), n256 = _mm_set1_epi32(256);
+    __m128i fxLo, fxHi, gxLo, gxHi, fyLo, fyHi, gyLo, gyHi;
+    Widen(fx, fxLo, fxHi);
+    Widen(_mm_sub_epi32(n256, fx), gxLo, gxHi);
+    Widen(fy, fyLo, fyHi);
+    Widen(_mm_sub_epi32(n256, fy), gyLo, gyHi);
+    const __m128i tint16 = _mm_set_epi16(
+        static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+        static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
+        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    // Along x, in 16 bits.
+    const auto alongX = [&](__m128i a, __m128i b, __m128i ga, __m128i fb) {
+        return _mm_add_epi16(_mm_mullo_epi16(a, ga), _mm_mullo_epi16(b, fb));
+    };
+    const __m128i topLo = alongX(_mm_unpacklo_epi8(c00, zero), _mm_unpacklo_epi8(c10, zero), gxLo, fxLo);
+    const __m128i topHi = alongX(_mm_unpackhi_epi8(c00, zero), _mm_unpackhi_epi8(c10, zero), gxHi, fxHi);
+    const __m128i botLo = alongX(_mm_unpacklo_epi8(c01, zero), _mm_unpacklo_epi8(c11, zero), gxLo, fxLo);
+    const __m128i botHi = alongX(_mm_unpackhi_epi8(c01, zero), _mm_unpackhi_epi8(c11, zero), gxHi, fxHi);
+    // Along y, in 32 bits: 8.8 fixed point per channel.
+    __m128i f0, f1, f2, f3;
+    MulAdd32(topLo, gyLo, botLo, fyLo, f0, f1);
+    MulAdd32(topHi, gyHi, botHi, fyHi, f2, f3);
+    f0 = _mm_srli_epi32(f0, 8);
+    f1 = _mm_srli_epi32(f1, 8);
+    f2 = _mm_srli_epi32(f2, 8);
+    f3 = _mm_srli_epi32(f3, 8);
+    Put4<TEST, BLEND>(d, TintPair(f0, f1, tint16, tint.white), TintPair(f2, f3, tint16, tint.white));
+}
+
+inline __m128i Gather4(const uint32_t *r0, const uint32_t *r1, const uint32_t *r2, const uint32_t *r3,
+                       int i0, int i1, int i2, int i3) {
+    return _mm_set_epi32(static_cast<int>(r3[i3]), static_cast<int>(r2[i2]), static_cast<int>(r1[i1]),
+                         static_cast<int>(r0[i0]));
+}
+#else
+constexpr bool vectorsThere = false;
+#endif
+
+bool vectors = vectorsThere;
+
+// A row of samples between two texture rows, columns given.
+template <bool TEST, bool BLEND>
+void SampleRow(uint32_t *d, const Rows &rows, const Cols *cols, int64_t n, const Tint &tint) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        const __m128i fy = _mm_set1_epi32(static_cast<int>(rows.fy));
+        const uint32_t *r0 = rows.row0, *r1 = rows.row1;
+        for (; i + 4 <= n; i += 4) {
+            const Cols *c = cols + i;
+            SamplePut4<TEST, BLEND>(d + i, Gather4(r0, r0, r0, r0, c[0].x0, c[1].x0, c[2].x0, c[3].x0),
+                                    Gather4(r0, r0, r0, r0, c[0].x1, c[1].x1, c[2].x1, c[3].x1),
+                                    Gather4(r1, r1, r1, r1, c[0].x0, c[1].x0, c[2].x0, c[3].x0),
+                                    Gather4(r1, r1, r1, r1, c[0].x1, c[1].x1, c[2].x1, c[3].x1),
+                                    _mm_set_epi32(static_cast<int>(c[3].fx), static_cast<int>(c[2].fx),
+                                                  static_cast<int>(c[1].fx), static_cast<int>(c[0].fx)),
+                                    fy, tint);
+        }
+    }
+#endif
+    for (; i < n; ++i) SampleAtPut<TEST, BLEND>(d + i, rows, cols[i].x0, cols[i].x1, cols[i].fx, tint);
+}
+
+// A run of samples at texel positions si[i], ti[i] (1/256 texel).
+template <bool TEST, bool BLEND>
+void SampleSpan(uint32_t *d, const RsTexture &t, const int32_t *si, const int32_t *ti, int64_t n,
+                const Tint &tint) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        for (; i + 4 <= n; i += 4) {
+            Cols c[4];
+            Rows r[4];
+            for (int k = 0; k < 4; ++k) {
+                c[k] = ColsAt(t.width, si[i + k]);
+                r[k] = RowsAt(t, ti[i + k]);
+            }
+            SamplePut4<TEST, BLEND>(
+                d + i, Gather4(r[0].row0, r[1].row0, r[2].row0, r[3].row0, c[0].x0, c[1].x0, c[2].x0, c[3].x0),
+                Gather4(r[0].row0, r[1].row0, r[2].row0, r[3].row0, c[0].x1, c[1].x1, c[2].x1, c[3].x1),
+                Gather4(r[0].row1, r[1].row1, r[2].row1, r[3].row1, c[0].x0, c[1].x0, c[2].x0, c[3].x0),
+                Gather4(r[0].row1, r[1].row1, r[2].row1, r[3].row1, c[0].x1, c[1].x1, c[2].x1, c[3].x1),
+                _mm_set_epi32(static_cast<int>(c[3].fx), static_cast<int>(c[2].fx), static_cast<int>(c[1].fx),
+                              static_cast<int>(c[0].fx)),
+                _mm_set_epi32(static_cast<int>(r[3].fy), static_cast<int>(r[2].fy), static_cast<int>(r[1].fy),
+                              static_cast<int>(r[0].fy)),
+                tint);
+        }
+    }
+#endif
+    for (; i < n; ++i) SamplePut<TEST, BLEND>(d + i, t, si[i], ti[i], tint);
+}
+
 // A corner snapped to 1/256 of a pixel.
 struct Point {
     int64_t x, y;
@@ -385,11 +565,12 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         }
         const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
         const double tRow = pl.t0 + pl.ty * static_cast<double>(py);
+        int32_t si[RS_WIDTH], ti[RS_WIDTH];
         for (int64_t px = lo; px <= hi; ++px) {
-            const int32_t si = TexelFixed(sRow + pl.sx * static_cast<double>(px), tex->width);
-            const int32_t ti = TexelFixed(tRow + pl.tx * static_cast<double>(px), tex->height);
-            SamplePut<TEST, BLEND>(d + px, *tex, si, ti, tint);
+            si[px - lo] = TexelFixed(sRow + pl.sx * static_cast<double>(px), tex->width);
+            ti[px - lo] = TexelFixed(tRow + pl.tx * static_cast<double>(px), tex->height);
         }
+        SampleSpan<TEST, BLEND>(d + lo, *tex, si, ti, hi - lo + 1, tint);
     }
 }
 
@@ -500,9 +681,7 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
             for (int64_t px = col0; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
             colsMade = true;
         }
-        const Rows rows = RowsAt(*tex, ti);
-        for (int64_t px = col0; px <= col1; ++px)
-            SampleAtPut<TEST, BLEND>(d + px, rows, cols[px].x0, cols[px].x1, cols[px].fx, tint);
+        SampleRow<TEST, BLEND>(d + col0, RowsAt(*tex, ti), cols + col0, col1 - col0 + 1, tint);
     }
     return true;
 }
@@ -560,6 +739,8 @@ void RS_SetState(bool test, bool blend) {
 }
 
 void RS_SetFastPaths(bool on) { fastPaths = on; }
+
+void RS_SetVectors(bool on) { vectors = on && vectorsThere; }
 
 void RS_DrawQuads(const RsTexture *tex, const RsQuad *quads, int count) {
     if (!quads || count <= 0) return;

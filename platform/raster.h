@@ -73,3 +73,6 @@ void RS_ScalePart(uint32_t *dst, int pitch, int w, int h, bool smooth, int px, i
 // For tests: false draws every quad through the general path, so the fast
 // paths can be checked against it.
 void RS_SetFastPaths(bool on);
+// For tests: false works every sample out one pixel at a time, without
+// the SIMD code, so the two can be checked against each other.
+void RS_SetVectors(bool on);

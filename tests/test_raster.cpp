@@ -291,6 +291,45 @@ TEST(Raster, AClearShowsWhereNothingCoversIt) {
     EXPECT_EQ(rgba[rgba.size() - 1], 0xFF);
 }
 
+// The SIMD sampler gives the scalar one's pixels exactly: every weight,
+// every alpha over every picture colour, tinted and not, scaled and turned.
+TEST(Raster, VectorSamplesMatchScalarOnes) {
+    std::vector<uint32_t> texels(61 * 29);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u ^ i >> 3);
+    for (size_t i = 0; i < texels.size(); i += 3) texels[i] |= 0xFF000000u;
+    const RsTexture tex{texels.data(), 61, 29};
+    const RsQuad quads[] = {
+        Rect(0, 0, 640, 480, -3, -2, 67, 33, 0xFFFFFFFFu),        // scaled up, clamped round it
+        Rect(10, 20, 200, 150, 0.3f, 0.7f, 61, 29, 0xFFFFFFFFu),
+        Rect(250, 20, 37, 11, 0.5f, 0.25f, 61, 29, 0xFFFFFFFFu),  // scaled down
+        Rect(300, 40, 150, 90, 2, 1, 40, 20, 0xC0FF8040u),        // tinted
+        Rect(460, 40, 150, 90, 2, 1, 40, 20, 0xFF10F0FFu),
+        Rect(20, 200, 150, 90, 61, 0, -61, 29, 0x80FFFFFFu),      // texture mirrored, faint
+        Turned(Rect(250, 200, 180, 120, 0, 0, 61, 29, 0xFFFFFFFFu), 0.3),
+        Turned(Rect(450, 250, 150, 150, 5, 3, 20, 20, 0xE0C0FFA0u), -1.1),
+    };
+    for (int state = 0; state < 3; ++state) {
+        std::vector<uint32_t> pictures[2];
+        for (int vec = 0; vec < 2; ++vec) {
+            RS_SetVectors(vec == 1);
+            RS_SetState(state == 2, state >= 1);
+            RS_Clear(0xFF336699u);
+            // A picture of every colour to blend over.
+            for (int p = 0; p < RS_WIDTH * RS_HEIGHT; ++p)
+                RS_Pixels()[p] = static_cast<uint32_t>(p * 2246822519u);
+            RS_DrawQuads(&tex, quads, static_cast<int>(std::size(quads)));
+            pictures[vec].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
+        }
+        int differ = 0, first = -1;
+        for (size_t p = 0; p < pictures[0].size(); ++p)
+            if (pictures[0][p] != pictures[1][p] && differ++ == 0) first = static_cast<int>(p);
+        EXPECT_EQ(differ, 0) << "state " << state << ", first at " << first % RS_WIDTH << ","
+                             << first / RS_WIDTH << std::hex << ": " << pictures[0][std::max(first, 0)]
+                             << " against " << pictures[1][std::max(first, 0)];
+    }
+    RS_SetVectors(true);
+}
+
 TEST(Raster, InputNoGameGivesDrawsNothingAndNeverStraysOutside) {
     Fixture f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
