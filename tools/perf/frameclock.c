@@ -9,10 +9,12 @@
  *   of a frame's PumpMessages, once per frame, just before the wait for the
  *   next frame time.  Tick n is the pump that precedes frame n, so frame n's
  *   work lies between ticks n and n + 1.
- * - SDL_GL_SwapWindow, SDL_UpdateWindowSurface and
- *   SDL_UpdateWindowSurfaceRects: a picture presented, by the GL renderer
- *   or by the software one through the window surface (frames whose picture
- *   did not change since the last one are not presented at all).
+ * - SDL_GL_SwapWindow, SDL_UpdateWindowSurface,
+ *   SDL_UpdateWindowSurfaceRects and SDL_RenderPresent: a picture
+ *   presented, by the GL renderer, by the software one through the window
+ *   surface, or through an SDL renderer where there is no window surface
+ *   (frames whose picture did not change since the last one are not
+ *   presented at all).
  *
  * When the program ends, the file gets "start T" (the monotonic clock when
  * this library was loaded, at the very start of the process), then a line
@@ -40,6 +42,7 @@ static int64_t loaded;
 static void (*realSwap)(void *);
 static int (*realUpdate)(void *);
 static int (*realUpdateRects)(void *, const void *, int);
+static void (*realRenderPresent)(void *);
 static int (*realPoll)(void *);
 
 static int64_t Now(clockid_t c) {
@@ -89,6 +92,14 @@ int SDL_UpdateWindowSurfaceRects(void *window, const void *rects, int count) {
     const int got = realUpdateRects(window, rects, count);
     Record('s', before);
     return got;
+}
+
+void SDL_RenderPresent(void *renderer) {
+    if (!realRenderPresent)
+        realRenderPresent = (void (*)(void *))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    const int64_t before = Now(CLOCK_MONOTONIC);
+    realRenderPresent(renderer);
+    Record('s', before);
 }
 
 int SDL_PollEvent(void *event) {
