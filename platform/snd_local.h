@@ -56,6 +56,7 @@ struct Piece {
     size_t next = 0;            // next event to send
     float gain = 1.0f, target = 1.0f, step = 0.0f;
     int rampLeft = 0;
+    int64_t silentFor = 0;      // sample frames in a row at volume 0
 };
 
 extern Effect effects[kSlots];

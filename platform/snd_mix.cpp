@@ -17,6 +17,10 @@ namespace snd {
 namespace {
 
 constexpr int kChunk = 1024;         // the mixer works in pieces of this size
+// A piece held at volume 0 this long (1 s) is moved on in time instead of
+// rendered, as when nobody hears: a fade that touches 0 on its way, or a
+// slider dragged across it, keeps every note.
+constexpr int64_t kSilentHold = kRate;
 
 // Scratch of the mixer (touched by the mixer only).
 float mixAcc[kChunk * 2];
@@ -63,10 +67,38 @@ void Chase(Piece &p) {
     }
 }
 
+// Moves a piece on by frames sample frames unrendered: its position and its
+// next event as if it had played, looping as it would.  Its synth is set up
+// again from there before it next renders (Chase).
+void AdvancePiece(Piece &p, int64_t frames) {
+    const std::vector<MidiEvent> &events = p.song.events;
+    const int64_t length = p.song.length;
+    p.pos += frames;
+    if (length > 0) p.pos %= length;
+    // Where the pass wrapped, the events from the start count again.
+    p.next = size_t(std::lower_bound(events.begin(), events.end(), p.pos,
+                                     [](const MidiEvent &e, int64_t at) { return e.at < at; }) -
+                    events.begin());
+    if (p.rampLeft > 0) {
+        p.gain = p.target;
+        p.rampLeft = 0;
+    }
+    p.fresh = false;
+    p.chase = true;
+}
+
 // Adds n sample frames of the piece to acc, sending its events on time and
 // starting the next pass where this one ends.
 void MixPiece(Piece &p, float *acc, int n) {
     if (!p.playing || !p.synth) return;
+    // At volume 0 nothing of the piece reaches the mix; held there, it
+    // costs no synthesis either.
+    if (p.gain == 0.0f && p.rampLeft == 0) {
+        if (p.silentFor >= kSilentHold) return AdvancePiece(p, n);
+        p.silentFor += n;
+    } else {
+        p.silentFor = 0;
+    }
     if ((p.fresh || p.chase) && p.dirty) {
         // Started again: set every channel back and cut what still sounds,
         // in that order (a reset alone lets notes ring on; made after the
@@ -123,23 +155,8 @@ void Advance(int64_t frames) {
             e.pos += size_t(frames);
         }
     }
-    for (Piece &p : pieces) {
-        if (!p.used || !p.playing) continue;
-        const std::vector<MidiEvent> &events = p.song.events;
-        const int64_t length = p.song.length;
-        p.pos += frames;
-        if (length > 0) p.pos %= length;
-        // Where the pass wrapped, the events from the start count again.
-        p.next = size_t(std::lower_bound(events.begin(), events.end(), p.pos,
-                                         [](const MidiEvent &e, int64_t at) { return e.at < at; }) -
-                        events.begin());
-        if (p.rampLeft > 0) {
-            p.gain = p.target;
-            p.rampLeft = 0;
-        }
-        p.fresh = false;
-        p.chase = true;
-    }
+    for (Piece &p : pieces)
+        if (p.used && p.playing) AdvancePiece(p, frames);
 }
 
 // The limiter at the end of the mix: a sample up to the knee (-3 dBFS) is

@@ -805,6 +805,42 @@ TEST_F(Audio, UnheardTimeMovesTheMusicOn) {
     EXPECT_NEAR(double(at), double(kBlock + pass - into), 64 + 60) << "the next pass's note on time";
 }
 
+// Music held at volume 0 for more than a second is moved on instead of
+// rendered, as when nobody hears; a shorter silence keeps its notes.  The
+// chord of held.mid starts every pass (one second) and sounds through it.
+TEST_F(Audio, MusicHeldAtZeroIsMovedOnUnrendered) {
+    NEED_SOUNDFONT();
+    struct Case {
+        int silentFrames;      // at volume 0 from the start, then 100
+        bool heardAtOnce;      // the chord sounding then is heard
+    };
+    for (const Case c : {Case{30, true}, Case{150, false}}) {
+        SCOPED_TRACE(c.silentFrames);
+        Start();
+        const int32_t h = LunaMusic::CreateFromMidi(Game("held.mid").c_str(), 1);
+        ASSERT_GE(h, 0);
+        PlayMusic(h);
+        SetMusicVolume(h, 0);
+        Frames(c.silentFrames);
+        EXPECT_EQ(snd::pieces[h].pos, int64_t(c.silentFrames) * kBlock % 44100);
+        SetMusicVolume(h, 100);
+        Frames(200 - c.silentFrames);
+        std::vector<int16_t> mix = Finish();
+        ASSERT_EQ(mix.size(), size_t(200 * kBlock * 2));
+        EXPECT_TRUE(Silent({mix.begin(), mix.begin() + 2 * c.silentFrames * kBlock}));
+        // The rest of the pass, from two frames after the change: the chord
+        // (about 10,000), or at most the faint end of the reverb that was
+        // ringing when the rendering stopped.
+        const size_t from = 2 * (c.silentFrames + 2) * kBlock, to = 2 * 180 * kBlock;
+        if (c.heardAtOnce)
+            EXPECT_GT(Rms(mix, from, from + 2 * 10 * kBlock), 3000);
+        else
+            EXPECT_LE(Rms(mix, from, to), 100.0) << "the chord that began unrendered is not heard";
+        // The next pass starts at 3 s (frame 181) on time either way.
+        EXPECT_GT(Rms(mix, 2 * 181 * kBlock, 2 * 191 * kBlock), 3000);
+    }
+}
+
 TEST_F(Audio, SameRunSameFile) {
     std::vector<int16_t> mixes[2];
     const std::string wav = Game("ramp.wav"), mid = Game("note-rest.mid");
