@@ -6,6 +6,7 @@
 // is stamped with is rendered (to the synth's 64-frame block), and the events
 // of the next pass go out in the very block in which the last pass ends,
 // with nothing reset in between.
+#include "snd_fluid.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>
@@ -26,24 +27,6 @@ constexpr int64_t kSilentHold = kRate;
 float mixAcc[kChunk * 2];
 float synthOut[kChunk * 2];
 
-void Send(fluid_synth_t *s, const MidiSong &song, const MidiEvent &e) {
-    const int ch = e.status & 0x0F;
-    switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, ch, e.d1); break;
-    case 0x90: fluid_synth_noteon(s, ch, e.d1, e.d2); break;   // velocity 0 is a note-off
-    case 0xA0: fluid_synth_key_pressure(s, ch, e.d1, e.d2); break;
-    case 0xB0: fluid_synth_cc(s, ch, e.d1, e.d2); break;
-    case 0xC0: fluid_synth_program_change(s, ch, e.d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, e.d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, e.d1 | e.d2 << 7); break;
-    case 0xF0:
-        if (e.sysexLen > 0)
-            fluid_synth_sysex(s, reinterpret_cast<const char *>(song.sysex.data() + e.sysex),
-                              int(e.sysexLen), nullptr, nullptr, nullptr, 0);
-        break;
-    }
-}
-
 void MixEffects(float *acc, int n) {
     for (Effect &e : effects) {
         if (!e.used || !e.playing) continue;
@@ -63,7 +46,7 @@ void Chase(Piece &p) {
     for (size_t i = 0; i < p.next && i < p.song.events.size(); ++i) {
         const MidiEvent &e = p.song.events[i];
         const uint8_t kind = e.status & 0xF0;
-        if (kind != 0x80 && kind != 0x90 && kind != 0xA0) Send(p.synth, p.song, e);
+        if (kind != 0x80 && kind != 0x90 && kind != 0xA0) FluidSend(p.synth, p.song, e);
     }
 }
 
@@ -105,6 +88,7 @@ void MixPiece(Piece &p, float *acc, int n) {
         // cut, it brings them back).
         fluid_synth_system_reset(p.synth);
         fluid_synth_all_sounds_off(p.synth, -1);
+        FluidSetUp(p.synth);
     }
     if (p.chase) Chase(p);
     p.chase = false;
@@ -115,7 +99,7 @@ void MixPiece(Piece &p, float *acc, int n) {
     int done = 0;
     while (done < n) {
         while (p.next < events.size() && events[p.next].at <= p.pos)
-            Send(p.synth, p.song, events[p.next++]);
+            FluidSend(p.synth, p.song, events[p.next++]);
         if (length > 0 && p.pos >= length) {
             p.pos = 0;
             p.next = 0;

@@ -6,6 +6,7 @@
 // synth arrives a moment after its load.  Headless the first load runs on a
 // thread started at A_Init and is waited for before the first mix or music
 // load, so that two identical runs give identical files.
+#include "snd_fluid.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>
@@ -97,7 +98,10 @@ fluid_synth_t *MakeSynth(Synths &S) {
         if (S.broken || S.quit) return nullptr;
     }
     fluid_synth_t *s = new_fluid_synth(S.settings);
-    if (s && fluid_synth_sfload(s, S.soundfont.c_str(), 1) != FLUID_FAILED) return s;
+    if (s && fluid_synth_sfload(s, S.soundfont.c_str(), 1) != FLUID_FAILED) {
+        FluidSetUp(s);
+        return s;
+    }
     if (s) delete_fluid_synth(s);
     std::lock_guard<std::mutex> g(S.mutex);
     if (!S.broken)
@@ -209,21 +213,12 @@ void SynthInit(bool headless, bool wanted) {
     S.soundfont = found;
     S.headless = headless;
     S.settings = new_fluid_settings();
-    fluid_settings_setnum(S.settings, "synth.sample-rate", kRate);
-    // The synth's own gain is 0.2; 0.6 puts typical General MIDI music a
-    // little under the level of the effects.
-    fluid_settings_setnum(S.settings, "synth.gain", 0.6);
-    fluid_settings_setint(S.settings, "synth.reverb.active", 1);
-    fluid_settings_setint(S.settings, "synth.chorus.active", 1);
-    fluid_settings_setint(S.settings, "synth.cpu-cores", 1);
     // In the window only the instruments a piece selects are read from the
     // soundfont: a 148 MB General MIDI set then costs what the music uses.
     // A file written headless keeps the whole font loaded, as it always
     // has: FluidSynth rounds a few samples differently when it loads them on
     // demand, and the file stays what earlier builds wrote.
-    fluid_settings_setint(S.settings, "synth.dynamic-sample-loading", headless ? 0 : 1);
-    // Our scheduler counts samples; a fluid player would too.
-    fluid_settings_setstr(S.settings, "player.timing-source", "sample");
+    FluidSettings(S.settings, !headless);
     if (headless)
         S.thread = std::thread([&S] {
             KeepOrDelete(S, MakeSynth(S));

@@ -10,6 +10,7 @@
 // The second pass therefore starts with the first pass's reverb and
 // release tails: played from its start, looped over the second pass, the
 // file sounds as the desktop does.  Prints the frames of one pass.
+#include "platform/snd_fluid.h"
 #include "platform/snd_midi.h"
 
 #include <fluidsynth.h>
@@ -23,24 +24,6 @@
 #include <vector>
 
 namespace {
-
-void Send(fluid_synth_t *s, const MidiSong &song, const MidiEvent &e) {
-    const int ch = e.status & 0x0F;
-    switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, ch, e.d1); break;
-    case 0x90: fluid_synth_noteon(s, ch, e.d1, e.d2); break;
-    case 0xA0: fluid_synth_key_pressure(s, ch, e.d1, e.d2); break;
-    case 0xB0: fluid_synth_cc(s, ch, e.d1, e.d2); break;
-    case 0xC0: fluid_synth_program_change(s, ch, e.d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, e.d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, e.d1 | e.d2 << 7); break;
-    case 0xF0:
-        if (e.sysexLen > 0)
-            fluid_synth_sysex(s, reinterpret_cast<const char *>(song.sysex.data() + e.sysex),
-                              int(e.sysexLen), nullptr, nullptr, nullptr, 0);
-        break;
-    }
-}
 
 void Put(std::vector<uint8_t> &b, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -71,17 +54,13 @@ int main(int argc, char **argv) {
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     fluid_settings_t *settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kMidiRate);
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
-    fluid_settings_setint(settings, "synth.reverb.active", 1);
-    fluid_settings_setint(settings, "synth.chorus.active", 1);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 0);
+    snd::FluidSettings(settings, false);
     fluid_synth_t *synth = new_fluid_synth(settings);
     if (!synth || fluid_synth_sfload(synth, argv[1], 1) < 0) {
         std::fprintf(stderr, "render_music: the soundfont %s does not load\n", argv[1]);
         return 1;
     }
+    snd::FluidSetUp(synth);
 
     const int64_t total = song.length * 2;
     std::vector<uint8_t> wav;
@@ -100,7 +79,7 @@ int main(int argc, char **argv) {
         int64_t pos = 0;
         while (pos < song.length) {
             while (next < song.events.size() && song.events[next].at <= pos)
-                Send(synth, song, song.events[next++]);
+                snd::FluidSend(synth, song, song.events[next++]);
             int64_t len = std::min<int64_t>(1024, song.length - pos);
             if (next < song.events.size()) len = std::min(len, song.events[next].at - pos);
             const int m = int(len);
