@@ -111,6 +111,7 @@ struct TextureData {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;   // as decoded, until the software renderer converts it
     std::vector<uint32_t> texels;   // the software renderer's copy, 0xAARRGGBB
+    std::vector<uint64_t> opaque;   // its wholly opaque blocks (RS_FindOpaque)
     unsigned id = 0;             // renderer's texture, 0 = none
 };
 // A PNG (and nothing else) into tex's size and pixels; false when broken.

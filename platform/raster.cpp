@@ -176,6 +176,28 @@ void CopyRun(uint32_t *d, const uint32_t *s, int64_t n) {
     }
 }
 
+// CopyRun for texels x .. x + n - 1 of a row whose opaque blocks are
+// known (bits: RS_FindOpaque's for the row): the wholly opaque blocks are
+// copied as they are, without looking at them, the rest through CopyRun.
+template <bool TEST, bool BLEND, bool OWED>
+void CopyKnownRun(uint32_t *d, const uint32_t *s, int64_t x, int64_t n, const uint64_t *bits) {
+    constexpr int64_t B = RS_OPAQUE_BLOCK;
+    const auto opaque = [&](int64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
+    int64_t i = 0;
+    while (i < n) {
+        int64_t j = i;
+        while ((x + j) % B == 0 && j + B <= n && opaque((x + j) / B)) j += B;
+        if (j > i) {
+            std::memcpy(d + i, s + i, static_cast<size_t>(j - i) * 4);
+            i = j;
+            continue;
+        }
+        const int64_t end = std::min(n, i + (B - (x + i) % B));
+        CopyRun<TEST, BLEND, OWED>(d + i, s + i, end - i);
+        i = end;
+    }
+}
+
 // The tint, channel by channel.
 struct Tint {
     uint32_t a, r, g, b;
@@ -665,10 +687,14 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
             const uint32_t *s = tex->texels + static_cast<long>(row) * tex->width + (si0 >> 8);
             const int64_t n = col1 - col0 + 1;
             if (tint.white) {
+                const int64_t x = si0 >> 8;
+                const uint64_t *bits = tex->opaque ? tex->opaque + static_cast<long>(row) * RS_OpaqueWords(tex->width) : nullptr;
                 if (fullRows && owed[py]) {
-                    CopyRun<TEST, BLEND, true>(WholeRow(py), s, n);
+                    if (bits) CopyKnownRun<TEST, BLEND, true>(WholeRow(py), s, x, n, bits);
+                    else CopyRun<TEST, BLEND, true>(WholeRow(py), s, n);
                 } else {
-                    CopyRun<TEST, BLEND, false>(Row(py) + col0, s, n);
+                    if (bits) CopyKnownRun<TEST, BLEND, false>(Row(py) + col0, s, x, n, bits);
+                    else CopyRun<TEST, BLEND, false>(Row(py) + col0, s, n);
                 }
                 continue;
             }
@@ -751,6 +777,23 @@ void RS_DrawQuads(const RsTexture *tex, const RsQuad *quads, int count) {
         Quads<false, true>(tex, quads, count);
     } else {
         Quads<false, false>(tex, quads, count);
+    }
+}
+
+int RS_OpaqueWords(int width) { return width > 0 ? (width / RS_OPAQUE_BLOCK + 63) / 64 : 0; }
+
+void RS_FindOpaque(const uint32_t *texels, int width, int height, uint64_t *out) {
+    if (!texels || !out || width <= 0 || height <= 0) return;
+    const int words = RS_OpaqueWords(width);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t *row = texels + static_cast<long>(y) * width;
+        uint64_t *bits = out + static_cast<long>(y) * words;
+        std::fill(bits, bits + words, 0);
+        for (int b = 0; b < width / RS_OPAQUE_BLOCK; ++b) {
+            uint32_t all = 0xFFFFFFFFu;
+            for (int k = 0; k < RS_OPAQUE_BLOCK; ++k) all &= row[b * RS_OPAQUE_BLOCK + k];
+            if (all >> 24 == 255) bits[b / 64] |= uint64_t(1) << (b % 64);
+        }
     }
 }
 

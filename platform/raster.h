@@ -46,7 +46,17 @@ struct RsQuad {
 struct RsTexture {
     const uint32_t *texels;
     int width, height;
+    // Optional: which blocks of texels are wholly opaque (RS_FindOpaque's
+    // bits for these texels), so that copies of them need not look.
+    const uint64_t *opaque = nullptr;
 };
+
+// Each row's blocks of RS_OPAQUE_BLOCK texels (whole blocks only, from the
+// row's start), one bit each, set where every texel has alpha 255: bit b
+// of word b / 64 of the row's RS_OpaqueWords(width) words.
+constexpr int RS_OPAQUE_BLOCK = 16;
+int RS_OpaqueWords(int width);
+void RS_FindOpaque(const uint32_t *texels, int width, int height, uint64_t *out);
 
 // R, G, B, A bytes (a decoded PNG) to 0xAARRGGBB words, count texels.
 void RS_FromRGBA(const uint8_t *rgba, long count, uint32_t *out);

@@ -46,6 +46,8 @@ void R_UploadTexture(TextureData *tex) {
         tex->texels.resize(n);
         RS_FromRGBA(tex->rgba.data(), static_cast<long>(n), tex->texels.data());
     }
+    tex->opaque.resize(static_cast<size_t>(RS_OpaqueWords(tex->width)) * tex->height);
+    RS_FindOpaque(tex->texels.data(), tex->width, tex->height, tex->opaque.data());
     std::vector<uint8_t>().swap(tex->rgba);
     tex->id = nextId++;
     if (nextId == 0) nextId = 1;
@@ -61,7 +63,8 @@ void R_SetState(int alphaTest, int blendMode) { RS_SetState(alphaTest != 0, blen
 void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
     if (!active) return;
     if (tex && tex->id && !tex->texels.empty()) {
-        const RsTexture t{tex->texels.data(), tex->width, tex->height};
+        const RsTexture t{tex->texels.data(), tex->width, tex->height,
+                          tex->opaque.empty() ? nullptr : tex->opaque.data()};
         RS_DrawQuads(&t, quads, count);
     } else {
         RS_DrawQuads(nullptr, quads, count);

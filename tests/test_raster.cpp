@@ -330,6 +330,41 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
     RS_SetVectors(true);
 }
 
+// Blocks known to be opaque are copied without a look; the picture is the
+// one drawn without that knowledge, for spans that start and end inside a
+// block, a block with one clear texel, and a row whose last block is short.
+TEST(Raster, KnownOpaqueBlocksDrawAsTheTexelsSay) {
+    const int w = 16 * 5 + 7, h = 4;
+    std::vector<uint32_t> texels(w * h);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
+    texels[1 * w + 21] &= 0x00FFFFFFu;   // block 1 of row 1 is not opaque
+    texels[2 * w + 70] = (texels[2 * w + 70] & 0xFFFFFFu) | 0x80000000u;
+    texels[3 * w + w - 1] &= 0x00FFFFFFu;
+    std::vector<uint64_t> bits(RS_OpaqueWords(w) * h);
+    RS_FindOpaque(texels.data(), w, h, bits.data());
+    EXPECT_EQ(bits[0], 0x1Fu);   // five whole blocks; the short one never counts
+    EXPECT_EQ(bits[1], 0x1Du);
+    EXPECT_EQ(bits[2], 0x0Fu);
+    const RsTexture plain{texels.data(), w, h}, known{texels.data(), w, h, bits.data()};
+    const RsQuad quads[] = {
+        Rect(0, 10, w, h, 0, 0, w, h, 0xFFFFFFFFu),
+        Rect(100, 20, 60, h, 3, 0, 60, h, 0xFFFFFFFFu),      // from the middle of a block
+        Rect(200, 30, 33, h, 16, 0, 33, h, 0xFFFFFFFFu),     // to the middle of one
+        Rect(0, 40, RS_WIDTH, h, 0, 0, RS_WIDTH, h, 0xFFFFFFFFu),   // past the texture: clamped
+    };
+    for (int state = 0; state < 3; ++state) {
+        std::vector<uint32_t> pictures[2];
+        for (int k = 0; k < 2; ++k) {
+            RS_SetState(state == 2, state >= 1);
+            RS_Clear(0xFF336699u);
+            RS_DrawQuads(k ? &known : &plain, quads, static_cast<int>(std::size(quads)));
+            pictures[k].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "state " << state;
+        EXPECT_EQ(pictures[1][11 * RS_WIDTH + 21], state ? 0xFF336699u : texels[w + 21]);
+    }
+}
+
 TEST(Raster, InputNoGameGivesDrawsNothingAndNeverStraysOutside) {
     Fixture f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
