@@ -106,9 +106,17 @@ void ChangedParts(const uint32_t *pic, std::vector<uint32_t> &shownPicture,
         uint32_t *was = &shownPicture[static_cast<size_t>(y) * RS_WIDTH];
         if (std::memcmp(row, was, RS_WIDTH * 4) == 0) continue;
         bool *tiles = changed[y / TILE];
-        for (int t = 0; t < TILES_X; ++t)
-            if (!tiles[t] && std::memcmp(row + t * TILE, was + t * TILE, TILE * 4) != 0) tiles[t] = true;
-        std::memcpy(was, row, RS_WIDTH * 4);
+        for (int t = 0; t < TILES_X; ++t) {
+            const uint32_t *a = row + t * TILE;
+            uint32_t *b = was + t * TILE;
+            if (!tiles[t]) {
+                uint32_t d = 0;
+                for (int i = 0; i < TILE; ++i) d |= a[i] ^ b[i];
+                if (!d) continue;
+                tiles[t] = true;
+            }
+            std::memcpy(b, a, TILE * 4);
+        }
     }
     parts.clear();
     for (int ty = 0; ty < TILES_Y; ++ty) {
