@@ -345,6 +345,12 @@ game_scale_click)
     sleep 0.3
     # The wheel: two notches forward, one back; 120 a notch.
     for b in 4 4 5; do xdotool click $b; sleep 0.3; done
+    # The window moved under a pointer that stays put: window pixel
+    # (161, 81) now, game pixel (80, 40).
+    x0=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print $4}')
+    y0=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
+    xdotool windowmove "$win" $((x0 + 40)) $((y0 + 20))
+    sleep 0.3
     # Outside the window the pointer is still reported, in game pixels.
     left=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print $4}')
     top=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
@@ -360,6 +366,7 @@ game_scale_click)
     expect_line '100 50 0 0' "the button never shows released at (100, 50)"
     expect_line '100 50 0 240' "two notches forward do not give a wheel of 240"
     expect_line '100 50 0 120' "a notch back does not give a wheel of 120"
+    expect_line '80 40 0 120' "the window moved under the pointer, which is not at (80, 40)"
     # Screen (0, 0) lies left of and above the window: floor(-left / 2).
     ox=$(( -left / 2 - ( -left % 2 != 0 ) )) oy=$(( -top / 2 - ( -top % 2 != 0 ) ))
     expect_line "$ox $oy 0 120" "the pointer outside the window is not at ($ox, $oy)"
