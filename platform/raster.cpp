@@ -40,6 +40,14 @@ uint32_t picture[RS_WIDTH * RS_HEIGHT];
 bool alphaTest, blending;
 bool fastPaths = true;
 
+// False: no SIMD where the scalar code gives the same (for tests).
+#if defined(__SSE2__)
+constexpr bool vectorsThere = true;
+#else
+constexpr bool vectorsThere = false;
+#endif
+bool vectors = vectorsThere;
+
 // The rows still owed the last clear, and its colour.
 bool owed[RS_HEIGHT];
 uint32_t clearColour = 0xFF000000u;
@@ -109,6 +117,44 @@ RS_INLINE void Put(uint32_t *d, uint32_t c) {
     *d = ag << 8 | rb;
 }
 
+#if defined(__SSE2__)
+// Mul255 in each 16-bit lane.
+RS_INLINE __m128i Mul255x8(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Put for four pixels in 16-bit lanes (lo: pixels 0, 1; hi: 2, 3).
+template <bool TEST, bool BLEND>
+RS_INLINE void Put4(uint32_t *d, __m128i lo, __m128i hi) {
+    const __m128i c = _mm_packus_epi16(lo, hi);
+    if (!BLEND) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), c);
+        return;
+    }
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    const __m128i zero = _mm_setzero_si128();
+    // Each channel x a, and alpha x 255 (which is alpha): the source half;
+    // each channel of the picture x (255 - a): the other.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i n255 = _mm_set1_epi16(255);
+    const auto blend = [&](__m128i src, __m128i dst) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        const __m128i srcMul = _mm_or_si128(_mm_and_si128(a, keep), alphaLane);
+        return _mm_add_epi16(Mul255x8(src, srcMul), Mul255x8(dst, _mm_sub_epi16(n255, a)));
+    };
+    __m128i out = _mm_packus_epi16(blend(lo, _mm_unpacklo_epi8(old, zero)),
+                                   blend(hi, _mm_unpackhi_epi8(old, zero)));
+    if (TEST) {   // alpha 8 or less keeps the picture's pixel
+        const __m128i pass = _mm_cmpgt_epi32(_mm_srli_epi32(c, 24), _mm_set1_epi32(8));
+        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), out);
+}
+
+#endif
+
 // A run of n pixels all given one colour: the blend's source half is the
 // same for each, so only the destination's is worked out per pixel (four
 // pixels at a time where SSE2 is there).  The same result as Put.
@@ -162,6 +208,12 @@ void CopyRun(uint32_t *d, const uint32_t *s, int64_t n) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), c);
+            continue;
+        }
+        if (vectors) {
+            if (OWED) _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_set1_epi32(static_cast<int>(clearColour)));
+            const __m128i zero = _mm_setzero_si128();
+            Put4<TEST, BLEND>(d + i, _mm_unpacklo_epi8(c, zero), _mm_unpackhi_epi8(c, zero));
             continue;
         }
         for (int64_t k = i; k < i + 4; ++k) {
@@ -218,6 +270,28 @@ RS_INLINE uint32_t TintTexel(uint32_t c, const Tint &t) {
     if (t.r == 255 && t.g == 255 && t.b == 255) return (c & 0xFFFFFFu) | Mul255(c >> 24, t.a) << 24;
     return Mul255(c >> 24, t.a) << 24 | Mul255((c >> 16) & 0xFF, t.r) << 16 |
            Mul255((c >> 8) & 0xFF, t.g) << 8 | Mul255(c & 0xFF, t.b);
+}
+
+// n texels one for one, tinted, onto the picture (four at a time where
+// SSE2 is there: Mul255 by 255 leaves a channel as it is, so one product a
+// channel gives TintTexel's result).
+template <bool TEST, bool BLEND>
+void TintRun(uint32_t *d, const uint32_t *s, int64_t n, const Tint &tint) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        const __m128i t = _mm_set_epi16(
+            static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+            static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
+            static_cast<short>(tint.g), static_cast<short>(tint.b));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            Put4<TEST, BLEND>(d + i, Mul255x8(_mm_unpacklo_epi8(c, zero), t), Mul255x8(_mm_unpackhi_epi8(c, zero), t));
+        }
+    }
+#endif
+    for (; i < n; ++i) Put<TEST, BLEND>(d + i, TintTexel(s[i], tint));
 }
 
 // Channels b, r (or g, a) of a texel 32 bits apart, for weighted sums.
@@ -296,7 +370,6 @@ inline void SamplePut(uint32_t *d, const RsTexture &t, int32_t si, int32_t ti, c
 // x in 16 bits ((256 - fx) c0 + fx c1 is at most 65,280), then along y in
 // 32 bits, and the tint's division by 65,280 is done as a division by 256
 // and an exact one by 255.
-constexpr bool vectorsThere = true;
 
 // Word k of each 16-bit weight, four lanes a pixel: pixels 0, 1 of w32
 // (lo) or 2, 3 (hi).
@@ -339,39 +412,6 @@ RS_INLINE __m128i TintPair(__m128i f0, __m128i f1, __m128i tint16, bool white) {
     return _mm_packs_epi32(x0, x1);
 }
 
-// Put for four pixels in 16-bit lanes (lo: pixels 0, 1; hi: 2, 3).
-template <bool TEST, bool BLEND>
-RS_INLINE void Put4(uint32_t *d, __m128i lo, __m128i hi) {
-    const __m128i c = _mm_packus_epi16(lo, hi);
-    if (!BLEND) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), c);
-        return;
-    }
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-    const __m128i zero = _mm_setzero_si128();
-    // Each channel x a, and alpha x 255 (which is alpha): the source half;
-    // each channel of the picture x (255 - a): the other.
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i n255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-    const auto mul255 = [&](__m128i x, __m128i y) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    const auto blend = [&](__m128i src, __m128i dst) {
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
-        const __m128i srcMul = _mm_or_si128(_mm_and_si128(a, keep), alphaLane);
-        return _mm_add_epi16(mul255(src, srcMul), mul255(dst, _mm_sub_epi16(n255, a)));
-    };
-    __m128i out = _mm_packus_epi16(blend(lo, _mm_unpacklo_epi8(old, zero)),
-                                   blend(hi, _mm_unpackhi_epi8(old, zero)));
-    if (TEST) {   // alpha 8 or less keeps the picture's pixel
-        const __m128i pass = _mm_cmpgt_epi32(_mm_srli_epi32(c, 24), _mm_set1_epi32(8));
-        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, old));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), out);
-}
-
 // Four bilinear samples, shaded and put: texels c00, c10 (upper row), c01,
 // c11 (lower) of each pixel, weights fx, fy (0..255) in 32-bit lanes.
 template <bool TEST, bool BLEND>
@@ -411,11 +451,7 @@ inline __m128i Gather4(const uint32_t *r0, const uint32_t *r1, const uint32_t *r
     return _mm_set_epi32(static_cast<int>(r3[i3]), static_cast<int>(r2[i2]), static_cast<int>(r1[i1]),
                          static_cast<int>(r0[i0]));
 }
-#else
-constexpr bool vectorsThere = false;
 #endif
-
-bool vectors = vectorsThere;
 
 // A row of samples between two texture rows, columns given.
 template <bool TEST, bool BLEND>
@@ -698,8 +734,7 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
                 }
                 continue;
             }
-            uint32_t *out = Row(py) + col0;
-            for (int64_t i = 0; i < n; ++i) Put<TEST, BLEND>(out + i, TintTexel(s[i], tint));
+            TintRun<TEST, BLEND>(Row(py) + col0, s, n, tint);
             continue;
         }
         uint32_t *d = Row(py);

@@ -257,8 +257,9 @@ TEST(Raster, AClearShowsWhereNothingCoversIt) {
     for (int state = 0; state < 3; ++state) {
         for (size_t upto = 1; upto <= std::size(steps); ++upto) {
             std::vector<uint32_t> pictures[2];
-            for (int fast = 0; fast < 2; ++fast) {
+            for (int fast = 0; fast < 2; ++fast) {   // all scalar and general, then not
                 RS_SetFastPaths(fast == 1);
+                RS_SetVectors(fast == 1);
                 RS_SetState(state == 2, state >= 1);
                 RS_Clear(0xFFABCDEFu);
                 for (size_t i = 0; i < upto; ++i) {
@@ -274,6 +275,7 @@ TEST(Raster, AClearShowsWhereNothingCoversIt) {
     }
     // Under a clear texel the clear shows, beside a narrow quad too.
     RS_SetFastPaths(true);
+    RS_SetVectors(true);
     RS_SetState(true, true);
     RS_Clear(0xFF336699u);
     const RsQuad both[] = {panel, narrow};
@@ -307,6 +309,8 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
         Rect(20, 200, 150, 90, 61, 0, -61, 29, 0x80FFFFFFu),      // texture mirrored, faint
         Turned(Rect(250, 200, 180, 120, 0, 0, 61, 29, 0xFFFFFFFFu), 0.3),
         Turned(Rect(450, 250, 150, 150, 5, 3, 20, 20, 0xE0C0FFA0u), -1.1),
+        Rect(30, 400, 61, 29, 0, 0, 61, 29, 0xFFFFFFFFu),         // one for one
+        Rect(100, 400, 57, 29, 2, 0, 57, 29, 0xC0FF8040u),        // one for one, tinted
     };
     for (int state = 0; state < 3; ++state) {
         std::vector<uint32_t> pictures[2];
@@ -315,8 +319,8 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
             RS_SetState(state == 2, state >= 1);
             RS_Clear(0xFF336699u);
             // A picture of every colour to blend over.
-            for (int p = 0; p < RS_WIDTH * RS_HEIGHT; ++p)
-                RS_Pixels()[p] = static_cast<uint32_t>(p * 2246822519u);
+            uint32_t *pixels = RS_Pixels();
+            for (int p = 0; p < RS_WIDTH * RS_HEIGHT; ++p) pixels[p] = static_cast<uint32_t>(p * 2246822519u);
             RS_DrawQuads(&tex, quads, static_cast<int>(std::size(quads)));
             pictures[vec].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
         }
