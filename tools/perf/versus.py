@@ -2,7 +2,7 @@
 """Two builds of the game measured side by side, with Aisleriot as the peer.
 
     versus.py --a BUILD_A [--b BUILD_B | --b-commit COMMIT] [--runs 5] [--out DIR]
-              [--core N] [what ...]
+              [--scale N] [--core N] [what ...]
 
 One command takes every figure below for build A (usually this tree) and
 build B (an older commit built in its own folder: --b-commit, 98d3871 by
@@ -10,7 +10,9 @@ default, is exported with git archive and built RelWithDebInfo under
 /tmp/velmora-COMMIT the first time), interleaved run by run
 (A B A B ...), five runs each unless --runs says otherwise, under a private
 Xvfb and a private pulseaudio server with a null sink, so that the music is
-synthesised as it is for a player with a sound card.  Every windowed run
+synthesised as it is for a player with a sound card.  Both builds' windows
+are at the same scale, --scale (1: 640 x 480), where A with no size kept
+would take the largest whole scale that fits the screen.  Every windowed run
 uses the soundfont given by --soundfont (TimGM6mb) unless it says otherwise.
 
 what: animating  rounds played back to back (gen_demo.py --scenario rounds):
@@ -379,6 +381,11 @@ class Bench:
     def velmora(self, label):
         return os.path.join(self.builds[label], "velmora")
 
+    def game(self, label):
+        """The windowed game, at the same scale for both builds (else A,
+        with no size kept, takes the largest that fits the screen)."""
+        return [self.velmora(label), "--root", self.roots[label], "--scale", str(self.args.scale)]
+
     def env(self, soundfont=None, clock=None):
         e = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                  XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
@@ -404,7 +411,7 @@ class Bench:
         if os.path.exists(clock):
             os.remove(clock)
         samples, hwm = run_sampled(
-            [self.velmora(label), "--root", root, "--replay", demo, "--frames", str(frames)],
+            self.game(label) + ["--replay", demo, "--frames", str(frames)],
             self.env(soundfont, clock), {"xserver": self.xpid, "pulse": self.pulse.pid})
         fig = span_figures(clock, first, samples)
         fig["hwm_mb"] = hwm / 1024.0 if hwm else None
@@ -477,8 +484,7 @@ class Bench:
         demo = make_demo(self.out, "title", 600)
         for label in ("A", "B"):       # the file cache warm
             fresh_settings(self.roots[label])
-            self.mapwait([self.velmora(label), "--root", self.roots[label], "--replay", demo],
-                         self.env(), 1)
+            self.mapwait(self.game(label) + ["--replay", demo], self.env(), 1)
         self.sol(1)
         for i in range(self.args.runs):
             for label in ("A", "B"):
@@ -487,11 +493,17 @@ class Bench:
                 clock = os.path.join(self.out, "%s-startup.clock" % label)
                 if os.path.exists(clock):
                     os.remove(clock)
-                m = self.mapwait([self.velmora(label), "--root", root, "--replay", demo],
-                                 self.env(clock=clock), 2)
-                _, presents = read_clock(clock)
-                f = {"map_ms": m["map_ms"],
-                     "first_present_ms": (presents[0][0] - m["exec_ns"]) / 1e6}
+                m = self.mapwait(self.game(label) + ["--replay", demo], self.env(clock=clock), 2)
+                ticks, presents = read_clock(clock)
+                with open(clock) as fh:
+                    loaded = int(fh.readline().split()[1])
+                at = lambda ns: (ns - m["exec_ns"]) / 1e6
+                # Where the time goes: the libraries loaded (the frame clock's
+                # constructor), the set-up done (the first frame's pump), the
+                # first picture presented.
+                f = {"map_ms": m["map_ms"], "loaded_ms": at(loaded),
+                     "first_tick_ms": at(ticks[min(ticks)][0]),
+                     "first_present_ms": at(presents[0][0])}
                 log("versus: start-up %s run %d: mapped %.1f ms, first picture %.1f ms" % (
                     label, i + 1, f["map_ms"], f["first_present_ms"]))
                 runs[label].append(f)
@@ -502,7 +514,7 @@ class Bench:
         return runs
 
     def part_headless(self):
-        demos = {"random": make_demo(self.out, "random", 2000, seed=7),
+        demos = {"random": make_demo(self.out, "random", 20000, seed=7),
                  "first-round": os.path.join(REPO, "tests", "demos", "first-round.dem")}
         core = str(self.args.core)
         variants = [("A software", "A", ["--draw-all", "--renderer", "software"]),
@@ -558,12 +570,20 @@ class Bench:
         x = Xvfb()
         self.display, self.xpid = x.display, x.pid
         self.pulse = None
+        meta = {"parts": {}}
         try:
             self.pulse = Pulse(self.out)
             for p in parts:
                 t = time.monotonic()
                 log("versus: %s (%d runs each, interleaved)" % (p, self.args.runs))
+                began = (time.strftime("%H:%M:%S", time.gmtime()), os.getloadavg()[0])
                 getattr(self, "part_" + p)()
+                meta["parts"][p] = {"began_utc": began[0], "load_then": began[1],
+                                    "scale": self.args.scale, "runs": self.args.runs,
+                                    "ended_utc": time.strftime("%H:%M:%S", time.gmtime()),
+                                    "load_after": os.getloadavg()[0],
+                                    "seconds": round(time.monotonic() - t)}
+                self.save("meta-" + p, meta["parts"][p])
                 log("versus: %s took %.0f s" % (p, time.monotonic() - t))
         finally:
             if self.pulse:
@@ -594,12 +614,10 @@ def rng(runs, key, fmt="%.1f"):
     return (fmt + " (" + fmt + ".." + fmt + ")") % (median(v), min(v), max(v))
 
 
-def yes(ok):
-    return "yes" if ok else "**no**"
-
-
 def summary(out, a):
-    rows, notes = [], []
+    """Markdown: the goals (median, met or not), then every figure with its
+    range, then when the parts ran."""
+    goals, rows = [], []
     anim = load(out, "animating")
     still = load(out, "still")
     mem = load(out, "memory")
@@ -608,107 +626,133 @@ def summary(out, a):
     probe = load(out, "probe")
     sol_hwm = med(mem["sol"], "hwm_mb") if mem else None
 
+    def row(what, *cells):
+        rows.append("| %s | %s |" % (what, " | ".join(cells)))
+
     if anim:
         A, B = anim["A"], anim["B"]
         a_gx, b_gx = med(A, "game_x_share_pct"), med(B, "game_x_share_pct")
-        rows.append(("animating: game + X server, share of a core", "<= 10 %%",
-                     "%.1f %%: game %s + X server %s" % (
-                         a_gx, rng(A, "game_share_pct"), rng(A, "xserver_share_pct")), yes(a_gx <= 10)))
-        rows.append(("animating: game + X server against B", "<= 1/6 of B's",
-                     "%.2f x B's %.1f %%: game %s + X server %s" % (
-                         a_gx / b_gx, b_gx, rng(B, "game_share_pct"), rng(B, "xserver_share_pct")),
-                     yes(a_gx <= b_gx / 6)))
+        goals.append(("Animating (rounds back to back): the game + the X server", "<= 10 % of a core",
+                      "%.1f %% (game %.1f, X %.1f)" % (a_gx, med(A, "game_share_pct"),
+                                                      med(A, "xserver_share_pct")), a_gx <= 10))
+        goals.append(("The same against 98d3871", "<= 1/6 of B's (%.1f %%)" % (b_gx / 6),
+                      "%.2f x B's %.1f %% (game %.1f, X %.1f)" % (
+                          a_gx / b_gx, b_gx, med(B, "game_share_pct"), med(B, "xserver_share_pct")),
+                      a_gx <= b_gx / 6))
         a_j, b_j = med(A, "present_dev_ms_p99"), med(B, "present_dev_ms_p99")
-        rows.append(("pacing: p99 of \\|interval - 16.667 ms\\| of presented frames, animating",
-                     "A <= B + 0.5 ms", "A %s ms, B %s ms" % (
-                         rng(A, "present_dev_ms_p99", "%.2f"), rng(B, "present_dev_ms_p99", "%.2f")),
-                     yes(a_j <= b_j + 0.5)))
-        for label, runs in (("A", A), ("B", B)):
-            notes.append("%s animating, by thread: main %s %%, audio %s %%, llvmpipe %s %%, "
-                         "other %s %%; pulseaudio %s %%; %s pictures presented of %d frames" % (
-                             label, rng(runs, "thread_main_share_pct"),
-                             rng(runs, "thread_audio_share_pct"),
-                             rng(runs, "thread_llvmpipe_share_pct"),
-                             rng(runs, "thread_other_share_pct"), rng(runs, "pulse_share_pct"),
-                             rng(runs, "presented", "%.0f"), runs[0]["frames"]))
+        goals.append(("Pacing while animating: p99 of \\|interval - 16.667 ms\\| of the "
+                      "presented frames, median of the runs' p99", "<= B's + 0.5 ms",
+                      "A %.2f ms, B %.2f ms" % (a_j, b_j), a_j <= b_j + 0.5))
         a_m = med(A, "hwm_mb")
-        rows.append(("peak resident, match with music, %s" % os.path.basename(a.soundfont),
-                     "<= 60 MB", "A %s MB, B %s MB" % (rng(A, "hwm_mb"), rng(B, "hwm_mb")),
-                     yes(a_m <= 60)))
+        goals.append(("Peak resident, a match with music, TimGM6mb", "<= 60 MB",
+                      "%.1f MB (B %.1f MB)" % (a_m, med(B, "hwm_mb")), a_m <= 60))
         if sol_hwm:
-            rows.append(("the same against Aisleriot's peak", "<= 0.55 x",
-                         "%.2f x Aisleriot's %s MB" % (a_m / sol_hwm, rng(mem["sol"], "hwm_mb")),
-                         yes(a_m <= 0.55 * sol_hwm)))
+            goals.append(("The same against Aisleriot's peak", "<= 0.55 x (%.1f MB)" % (
+                0.55 * sol_hwm), "%.2f x Aisleriot's %.1f MB" % (a_m / sol_hwm, sol_hwm),
+                          a_m <= 0.55 * sol_hwm))
+        for k, what in (("game_x_share_pct", "animating: game + X server, %"),
+                        ("game_share_pct", "animating: game, %"),
+                        ("xserver_share_pct", "animating: X server, %"),
+                        ("thread_main_share_pct", "animating: game's main thread, %"),
+                        ("thread_audio_share_pct", "animating: game's audio thread, %"),
+                        ("thread_llvmpipe_share_pct", "animating: game's llvmpipe threads, %"),
+                        ("pulse_share_pct", "animating: the pulseaudio server, %"),
+                        ("present_dev_ms_p99", "animating: p99 of \\|interval - 16.667\\|, ms"),
+                        ("present_dev_ms_p50", "animating: median of \\|interval - 16.667\\|, ms"),
+                        ("presented", "animating: pictures presented of %d frames" % A[0]["frames"]),
+                        ("hwm_mb", "match with music, TimGM6mb: peak resident, MB")):
+            fmt = "%.0f" if k == "presented" else "%.2f" if "ms" in k else "%.1f"
+            row(what, rng(A, k, fmt), rng(B, k, fmt), "-")
     if still:
-        for label in ("A", "B"):
-            hi, lo = still[label + "50"], still.get(label + "0", [])
+        hi, lo, bh = still["A50"], still.get("A0", []), still["B50"]
+
+        def beyond(runs):
+            return [r["game_share_pct"] - r.get("thread_audio_share_pct", 0) for r in runs]
+
+        def audio(runs):
+            return [r.get("thread_audio_share_pct", 0) for r in runs]
+
+        def r3(v):
+            return "%.2f (%.2f..%.2f)" % (median(v), min(v), max(v)) if v else "-"
+        goals.append(("Still title, music at 50: the game beyond the synthesiser (all but its "
+                      "audio thread)", "<= 0.5 % of a core", "%.2f %% (B %.2f %%)" % (
+                          median(beyond(hi)), median(beyond(bh))), median(beyond(hi)) <= 0.5))
+        goals.append(("Still title, music at 50: the synthesiser (the audio thread)",
+                      "<= 2 % of a core", "%.2f %% (B %.2f %%)" % (median(audio(hi)),
+                                                                 median(audio(bh))),
+                      median(audio(hi)) <= 2))
+        row("still title, music 50: game, %", rng(hi, "game_share_pct", "%.2f"),
+            rng(bh, "game_share_pct", "%.2f"), "-")
+        row("still title, music 50: audio thread, %", r3(audio(hi)), r3(audio(bh)), "-")
+        row("still title, music 50: the rest of the game, %", r3(beyond(hi)), r3(beyond(bh)), "-")
+        row("still title, music 50: game's main thread, %", rng(hi, "thread_main_share_pct", "%.2f"),
+            rng(bh, "thread_main_share_pct", "%.2f"), "-")
+        row("still title, music 50: X server, %", rng(hi, "xserver_share_pct", "%.2f"),
+            rng(bh, "xserver_share_pct", "%.2f"), "-")
+        if lo:
             diff = [h["game_share_pct"] - l["game_share_pct"] for h, l in zip(hi, lo)]
-            # The music plays on the title at any volume (at 0 it is mixed
-            # in at gain 0), so the audio thread is the synthesiser's cost
-            # (with the mixer's, which has nothing else to do there).
-            beyond = [h["game_share_pct"] - h.get("thread_audio_share_pct", 0) for h in hi]
-            audio = [h.get("thread_audio_share_pct", 0) for h in hi]
-            text = "total %s %%, audio thread %s %%, the rest %s %%, X server %s %%" % (
-                rng(hi, "game_share_pct", "%.2f"), rng(hi, "thread_audio_share_pct", "%.2f"),
-                "%.2f (%.2f..%.2f)" % (median(beyond), min(beyond), max(beyond)),
-                rng(hi, "xserver_share_pct", "%.2f"))
-            if lo:
-                text += ("; at music volume 0: total %s %%, audio thread %s %%; volume 50 minus "
-                         "volume 0: %.2f %% (%.2f..%.2f)" % (
-                             rng(lo, "game_share_pct", "%.2f"),
-                             rng(lo, "thread_audio_share_pct", "%.2f"),
-                             median(diff), min(diff), max(diff)))
-            if label == "A":
-                rows.append(("still title, music at 50: the game beyond the synthesiser "
-                             "(all but the audio thread)", "<= 0.5 %%",
-                             "%.2f %%" % median(beyond), yes(median(beyond) <= 0.5)))
-                rows.append(("still title, music at 50: the synthesiser (the audio thread; "
-                             "volume 50 minus volume 0 in the notes)", "<= 2 %%",
-                             "%.2f %%" % median(audio), yes(median(audio) <= 2)))
-            notes.append("%s on the still title, music at 50: %s" % (label, text))
+            row("still title, music 0: game, %", rng(lo, "game_share_pct", "%.2f"), "-", "-")
+            row("still title, music 0: audio thread, %", r3(audio(lo)), "-", "-")
+            row("still title: game at music 50 minus at 0 (run by run), %", r3(diff), "-", "-")
     if mem:
         m = med(mem["A"], "hwm_mb")
-        rows.append(("peak resident, match with music, %s" % os.path.basename(a.soundfont_large),
-                     "<= 100 MB", "A %s MB, B %s MB" % (rng(mem["A"], "hwm_mb"),
-                                                         rng(mem["B"], "hwm_mb")), yes(m <= 100)))
+        goals.append(("Peak resident, a match with music, FluidR3_GM", "<= 100 MB",
+                      "%.1f MB (B %.1f MB)" % (m, med(mem["B"], "hwm_mb")), m <= 100))
+        row("match with music, FluidR3_GM: peak resident, MB", rng(mem["A"], "hwm_mb"),
+            rng(mem["B"], "hwm_mb"), "-")
+        row("peak resident (Aisleriot: its opening deal, %d s), MB" % PEER_HOLD_S, "-", "-",
+            rng(mem["sol"], "hwm_mb"))
     if start:
-        fp = med(start["A"], "first_present_ms")
-        sm = med(start["sol"], "map_ms")
-        rows.append(("start-up: exec to the first title frame presented", "<= 1/3 of Aisleriot's "
-                     "exec to mapped", "A %s ms = %.2f x Aisleriot's %s ms; B %s ms" % (
-                         rng(start["A"], "first_present_ms"), fp / sm, rng(start["sol"], "map_ms"),
-                         rng(start["B"], "first_present_ms")), yes(fp <= sm / 3)))
-        notes.append("exec to the window mapped: A %s ms, B %s ms" % (
-            rng(start["A"], "map_ms"), rng(start["B"], "map_ms")))
+        fp, sm = med(start["A"], "first_present_ms"), med(start["sol"], "map_ms")
+        goals.append(("Start-up: exec to the first title frame presented", "<= 1/3 of "
+                      "Aisleriot's exec to its window mapped (%.1f ms)" % (sm / 3),
+                      "%.1f ms = %.2f x Aisleriot's %.1f ms (B %.1f ms)" % (
+                          fp, fp / sm, sm, med(start["B"], "first_present_ms")), fp <= sm / 3))
+        for k, what in (("loaded_ms", "start-up: libraries loaded (the frame clock's start), ms"),
+                        ("map_ms", "start-up: window mapped, ms"),
+                        ("first_tick_ms", "start-up: set-up done (the first frame's pump), ms"),
+                        ("first_present_ms", "start-up: first title frame presented, ms")):
+            row(what, rng(start["A"], k), rng(start["B"], k),
+                rng(start["sol"], k) if k == "map_ms" else "-")
     if head:
         for d in ("random", "first-round"):
-            v = head.get("A software|" + d, [])
-            g = head.get("A gl|" + d, [])
-            b = head.get("B|" + d, [])
+            v, g, b = (head.get(n + "|" + d, []) for n in ("A software", "A gl", "B"))
             if not v:
                 continue
-            mv = median(v)
-            rows.append(("headless, every frame drawn in full, one core, %s demo" % d,
-                         ">= 5000 fps", "%.0f fps (%.0f..%.0f)%s" % (
-                             mv, min(v), max(v),
-                             "; GL on llvmpipe %.0f fps" % median(g) if g else ""),
-                         yes(mv >= 5000)))
-            notes.append("B's --timedemo on the %s demo (it draws no frame headless): %.0f fps "
-                         "(%.0f..%.0f)" % (d, median(b), min(b), max(b)) if b else "")
+            goals.append(("Headless, every frame drawn in full, one core: %s" % (
+                "gen_demo.py random, seed 7" if d == "random" else "first-round.dem"),
+                ">= 5,000 fps", "%.0f fps" % median(v), median(v) >= 5000))
+            r = lambda x: "%.0f (%.0f..%.0f)" % (median(x), min(x), max(x)) if x else "-"
+            row("headless --timedemo --draw-all, %s demo, software, fps" % d, r(v), "-", "-")
+            if g:
+                row("headless --timedemo --draw-all, %s demo, GL (llvmpipe), fps" % d, r(g), "-",
+                    "-")
+            row("headless --timedemo (B: draws nothing), %s demo, fps" % d, "-", r(b), "-")
     if probe:
         c, p = probe["child"], probe["inprocess"]
-        stays = med(p, "rss_after_kb") - med(p, "rss_before_kb")
-        rows.append(("GL probe: in a child against in the process", "the cheaper one",
-                     "child %.0f ms, its peak %.0f MB, nothing stays; in-process %.0f ms, "
-                     "%.0f MB stays" % (med(c, "wall_ms"), med(c, "probe_hwm_kb") / 1024,
-                                        med(p, "wall_ms"), stays / 1024),
-                     "child" if med(c, "wall_ms") <= med(p, "wall_ms") * 1.2 and stays > 0
-                     else "see figures"))
-    lines = ["| figure | goal | measured (median of %d, min..max) | met |" % a.runs,
-             "|---|---|---|---|"]
-    lines += ["| %s | %s | %s | %s |" % r for r in rows]
-    lines += [""] + ["- " + n for n in notes if n]
-    return "\n".join(lines).replace("%%", "%") + "\n"
+        stays = (med(p, "rss_after_kb") - med(p, "rss_before_kb")) / 1024
+        cheaper = "the child" if med(c, "wall_ms") <= 1.1 * med(p, "wall_ms") else "see below"
+        goals.append(("The GL probe: in a short-lived child, or in the process", "the cheaper",
+                      "child %.0f ms, nothing stays; in the process %.0f ms and %.0f MB stay" % (
+                          med(c, "wall_ms"), med(p, "wall_ms"), stays), cheaper))
+        row("GL probe in a child: wait, ms / the child's peak, MB", "%s / %.1f" % (
+            rng(c, "wall_ms"), med(c, "probe_hwm_kb") / 1024), "-", "-")
+        row("GL probe in the process: wait, ms / resident after, MB (before: %.1f)" % (
+            med(p, "rss_before_kb") / 1024), "%s / %.1f" % (rng(p, "wall_ms"),
+                                                            med(p, "rss_after_kb") / 1024), "-", "-")
+    lines = ["| goal | aim | measured (median of %d) | met |" % a.runs, "|---|---|---|---|"]
+    for what, aim, got, ok in goals:
+        met = ok if isinstance(ok, str) else "yes" if ok else "**no**"
+        lines.append("| %s | %s | %s | %s |" % (what, aim, got, met))
+    lines += ["", "| figure (median, min..max of the runs) | A | B (98d3871) | Aisleriot |",
+              "|---|---|---|---|"] + rows
+    times = [(p, load(out, "meta-" + p)) for p in PARTS]
+    times = ["%s %s..%s UTC (load %.1f, %.1f; windows at --scale %s)" % (
+        p, m["began_utc"], m["ended_utc"], m["load_then"], m["load_after"], m.get("scale", "?"))
+        for p, m in times if m]
+    if times:
+        lines += ["", "The parts ran: " + "; ".join(times) + "."]
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -718,6 +762,8 @@ def main():
     ap.add_argument("--b-commit", default="98d3871",
                     help="the commit B is built from when --b is not given")
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--scale", type=int, default=1,
+                    help="the windows' scale, the same for both builds (1: 640 x 480)")
     ap.add_argument("--out", help="results (default: A/versus)")
     ap.add_argument("--core", type=int, default=os.cpu_count() - 1,
                     help="the core of the headless runs")
