@@ -309,6 +309,14 @@ void EndScene() {
         frameDrawn = FrameRender(shot || W_TakeExposed());
     }
     if (shot) WriteScreenshots();
+    // The window's first picture is shown as soon as it is drawn rather
+    // than at the next frame's start: the game appears a frame sooner.
+    static bool firstShown;
+    if (!g_opt.headless && frameDrawn && !firstShown) {
+        firstShown = true;
+        R_Present();
+        frameDrawn = false;
+    }
 }
 
 void GetMouseState(MouseData *out) {
