@@ -8,10 +8,12 @@
  * SECONDS more (default 5), reads its peak and current resident memory from
  * /proc, ends it and prints one line:
  *
- *   exec_ns N map_ms M hwm_kb H rss_kb R pid P
+ *   exec_ns N map_ms M hwm_kb H rss_kb R pid P hold_cpu_ms C hold_ms W
  *
  * exec_ns is the monotonic clock just before the exec; map_ms the time from
- * there to the MapNotify.  Exit 1 when the program ends or maps nothing
+ * there to the MapNotify; hold_cpu_ms the CPU time (every thread) the
+ * program used from the MapNotify to the end of the hold, hold_ms the
+ * length of that span.  Exit 1 when the program ends or maps nothing
  * within 30 s.
  */
 #define _GNU_SOURCE
@@ -63,6 +65,24 @@ static long StatusKb(pid_t pid, const char *key) {
         }
     fclose(f);
     return v;
+}
+
+/* utime + stime in ms, or -1. */
+static double CpuMs(pid_t pid) {
+    char path[64], buf[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *f = fopen(path, "r");
+    if (!f) return -1;
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char *p = strrchr(buf, ')');
+    if (!p) return -1;
+    unsigned long long ut = 0, st = 0;
+    /* After the name: state, then fields 4..13; utime and stime are 14, 15. */
+    if (sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &ut, &st) != 2)
+        return -1;
+    return (ut + st) * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
 static int Ignore(Display *d, XErrorEvent *e) {
@@ -125,6 +145,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     const long long until = mapped + (long long)(hold * 1e9);
+    const double cpuAtMap = CpuMs(child);
+    double cpuLast = cpuAtMap;
+    long long lastAt = Now();
     long hwm = -1, rss = -1;
     int status = 0, ended = 0;
     while (Now() < until) {
@@ -135,6 +158,11 @@ int main(int argc, char **argv) {
         const long h = StatusKb(child, "VmHWM"), r = StatusKb(child, "VmRSS");
         if (h > 0) hwm = h;
         if (r > 0) rss = r;
+        const double c = CpuMs(child);
+        if (c >= 0) {
+            cpuLast = c;
+            lastAt = Now();
+        }
         usleep(100000);
     }
     if (!ended) {
@@ -145,8 +173,9 @@ int main(int argc, char **argv) {
             waitpid(child, &status, 0);
         }
     }
-    printf("exec_ns %lld map_ms %.2f hwm_kb %ld rss_kb %ld pid %d\n", start,
-           (mapped - start) / 1e6, hwm, rss, (int)child);
+    printf("exec_ns %lld map_ms %.2f hwm_kb %ld rss_kb %ld pid %d hold_cpu_ms %.1f hold_ms %.1f\n",
+           start, (mapped - start) / 1e6, hwm, rss, (int)child, cpuLast - cpuAtMap,
+           (lastAt - mapped) / 1e6);
     XCloseDisplay(dpy);
     return 0;
 }

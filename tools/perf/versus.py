@@ -34,8 +34,8 @@ what: animating  rounds played back to back (gen_demo.py --scenario rounds):
       probe      tools/perf/glprobe.c: asking for the GL renderer in a
                  short-lived child against asking in the process
       memory     the peak resident memory of the same match with
-                 --soundfont-large (FluidR3_GM), and Aisleriot's peak over
-                 its opening deal
+                 --soundfont-large (FluidR3_GM), and Aisleriot's peak and
+                 CPU share over its opening deal
       (default: all of them, in this order; about 15 minutes)
 
 Each part writes OUT/PART.json as it goes; OUT/summary.md (the goals, the
@@ -459,7 +459,8 @@ class Bench:
         """Aisleriot from the exec to its window mapped, and its peak over
         the opening deal (untouched for the hold)."""
         m = self.mapwait([sol_path()], self.env(), hold)
-        return {"map_ms": m["map_ms"], "hwm_mb": m["hwm_kb"] / 1024.0}
+        return {"map_ms": m["map_ms"], "hwm_mb": m["hwm_kb"] / 1024.0,
+                "hold_share_pct": 100.0 * m["hold_cpu_ms"] / m["hold_ms"]}
 
     def part_memory(self):
         demo = make_demo(self.out, "rounds", ROUNDS_FRAMES)
@@ -702,6 +703,8 @@ def summary(out, a):
             rng(mem["B"], "hwm_mb"), "-")
         row("peak resident (Aisleriot: its opening deal, %d s), MB" % PEER_HOLD_S, "-", "-",
             rng(mem["sol"], "hwm_mb"))
+        row("Aisleriot's CPU share over the %d s after its window is mapped (the deal, then "
+            "still), %%" % PEER_HOLD_S, "-", "-", rng(mem["sol"], "hold_share_pct", "%.2f"))
     if start:
         fp, sm = med(start["A"], "first_present_ms"), med(start["sol"], "map_ms")
         goals.append(("Start-up: exec to the first title frame presented", "<= 1/3 of "
