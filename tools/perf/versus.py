@@ -21,10 +21,12 @@ what: animating  rounds played back to back (gen_demo.py --scenario rounds):
                  pacing of the presented pictures (the p99 of |interval -
                  16.667 ms| per run) and the game's peak resident memory
                  (VmHWM) in that match
-      still      the title menu, untouched, music volume 50 (user.dat): the
-                 game's CPU share, its audio thread's (the synthesiser and
-                 the mixer) and the rest; A again at music volume 0 (the
-                 title music still plays then, mixed in at gain 0)
+      still      the title menu, untouched, music volume 50 (user.dat), A and
+                 B, and A again at music volume 0 (the title music still
+                 plays then, but is moved on in time, not rendered): the
+                 game's CPU share and its audio thread's (the synthesiser
+                 and the mixer); the synthesiser is A's share at 50 less
+                 that at 0
       startup    exec to the first title frame presented (the frame clock's
                  first present), exec to the window mapped, and Aisleriot's
                  exec to its window mapped (mapwait)
@@ -675,13 +677,18 @@ def summary(out, a):
 
         def r3(v):
             return "%.2f (%.2f..%.2f)" % (median(v), min(v), max(v)) if v else "-"
-        goals.append(("Still title, music at 50: the game beyond the synthesiser (all but its "
-                      "audio thread)", "<= 0.5 % of a core", "%.2f %% (B %.2f %%)" % (
-                          median(beyond(hi)), median(beyond(bh))), median(beyond(hi)) <= 0.5))
-        goals.append(("Still title, music at 50: the synthesiser (the audio thread)",
-                      "<= 2 % of a core", "%.2f %% (B %.2f %%)" % (median(audio(hi)),
-                                                                 median(audio(bh))),
-                      median(audio(hi)) <= 2))
+        if lo:
+            # The music plays on the title at any volume; held at 0 it is
+            # moved on in time, not rendered, so the run at 0 is the game
+            # without the synthesiser and the difference is the synthesiser.
+            diff = [h["game_share_pct"] - l["game_share_pct"] for h, l in zip(hi, lo)]
+            goals.append(("Still title: the game beyond the synthesiser (the run at music "
+                          "volume 0)", "<= 0.5 % of a core", "%.2f %%" % med(lo, "game_share_pct"),
+                          med(lo, "game_share_pct") <= 0.5))
+            goals.append(("Still title: the synthesiser (music volume 50 minus 0, run by run)",
+                          "<= 2 % of a core", "%.2f %% (its audio thread at 50: %.2f %%, B's "
+                          "%.2f %%)" % (median(diff), median(audio(hi)), median(audio(bh))),
+                          median(diff) <= 2))
         row("still title, music 50: game, %", rng(hi, "game_share_pct", "%.2f"),
             rng(bh, "game_share_pct", "%.2f"), "-")
         row("still title, music 50: audio thread, %", r3(audio(hi)), r3(audio(bh)), "-")
@@ -691,7 +698,6 @@ def summary(out, a):
         row("still title, music 50: X server, %", rng(hi, "xserver_share_pct", "%.2f"),
             rng(bh, "xserver_share_pct", "%.2f"), "-")
         if lo:
-            diff = [h["game_share_pct"] - l["game_share_pct"] for h, l in zip(hi, lo)]
             row("still title, music 0: game, %", rng(lo, "game_share_pct", "%.2f"), "-", "-")
             row("still title, music 0: audio thread, %", r3(audio(lo)), "-", "-")
             row("still title: game at music 50 minus at 0 (run by run), %", r3(diff), "-", "-")
