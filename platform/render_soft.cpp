@@ -87,6 +87,7 @@ void PresentThroughRenderer(const PictureRect &pr) {
 std::vector<uint32_t> shownPicture;
 bool shownValid;
 const SDL_Surface *shownSurface;
+const void *shownPixels;
 int shownW, shownH, shownPitch;
 PictureRect shownRect;
 unsigned shownExposures;
@@ -254,8 +255,9 @@ void SWR_Present() {
     // Only what changed, when the window still shows the last picture
     // where this one goes.
     const uint32_t *pic = RS_Pixels();
-    const bool same = direct && shownValid && shownSurface == s && shownW == s->w && shownH == s->h &&
-                      shownPitch == s->pitch && shownRect.x == pr.x && shownRect.y == pr.y &&
+    const bool same = direct && shownValid && shownSurface == s && shownPixels == s->pixels &&
+                      shownW == s->w && shownH == s->h && shownPitch == s->pitch &&
+                      shownRect.x == pr.x && shownRect.y == pr.y &&
                       shownRect.w == pr.w && shownRect.h == pr.h && shownRect.smooth == pr.smooth &&
                       shownExposures == W_Exposures() && !SDL_MUSTLOCK(s);
     if (same) {
@@ -294,6 +296,7 @@ void SWR_Present() {
     if (direct) {
         shownPicture.assign(pic, pic + RS_WIDTH * RS_HEIGHT);
         shownSurface = s;
+        shownPixels = s->pixels;
         shownW = s->w;
         shownH = s->h;
         shownPitch = s->pitch;
