@@ -233,18 +233,19 @@ void CopyRun(uint32_t *d, const uint32_t *s, int64_t n) {
 // copied as they are, without looking at them, the rest through CopyRun.
 template <bool TEST, bool BLEND, bool OWED>
 void CopyKnownRun(uint32_t *d, const uint32_t *s, int64_t x, int64_t n, const uint64_t *bits) {
-    constexpr int64_t B = RS_OPAQUE_BLOCK;
-    const auto opaque = [&](int64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
+    static_assert(RS_OPAQUE_BLOCK == 16, "blocks of 16 texels");
+    // x >= 0: texel x .. x + n - 1 all lie in the row.
+    const auto opaque = [bits](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
     int64_t i = 0;
     while (i < n) {
         int64_t j = i;
-        while ((x + j) % B == 0 && j + B <= n && opaque((x + j) / B)) j += B;
+        while (((x + j) & 15) == 0 && j + 16 <= n && opaque(static_cast<uint64_t>(x + j) >> 4)) j += 16;
         if (j > i) {
             std::memcpy(d + i, s + i, static_cast<size_t>(j - i) * 4);
             i = j;
             continue;
         }
-        const int64_t end = std::min(n, i + (B - (x + i) % B));
+        const int64_t end = std::min(n, i + (16 - ((x + i) & 15)));
         CopyRun<TEST, BLEND, OWED>(d + i, s + i, end - i);
         i = end;
     }
