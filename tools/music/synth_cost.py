@@ -116,6 +116,7 @@ class Servers:
                 break
             time.sleep(0.1)
         else:
+            self.stop()
             raise SystemExit("synth_cost: pulseaudio did not start")
 
     def stop(self):
@@ -194,16 +195,16 @@ def main():
     demo = os.path.join(out, "%s-%d.dem" % (args.scenario, args.frames))
     subprocess.run([sys.executable, GEN, "--scenario", args.scenario, "--frames",
                     str(args.frames), "--seed", "1", "-o", demo], check=True)
-    servers = Servers(work)
-    env = dict(servers.env, VELMORA_SOUNDFONT=args.soundfont)
-    root = os.path.join(work, "root")
-    os.makedirs(root)
-    open(os.path.join(root, "velmora.cfg"), "w").close()   # not a first start
     # Every build plays the same game data: the first build's.
     data = os.path.join(os.path.abspath(args.builds[0]), "data.bin")
     if not os.path.exists(data):
         raise SystemExit("synth_cost: no " + data)
+    root = os.path.join(work, "root")
+    os.makedirs(root)
+    open(os.path.join(root, "velmora.cfg"), "w").close()   # not a first start
     os.symlink(data, os.path.join(root, "data.bin"))
+    servers = Servers(work)
+    env = dict(servers.env, VELMORA_SOUNDFONT=args.soundfont)
     results = {(b, v): [] for b in args.builds for v in vols}
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
@@ -230,6 +231,8 @@ def main():
                 b, v, med[v]["cpu_pct"], med[v]["audio_pct"], med[v]["audio_wakeups_s"],
                 med[v]["peak_mb"]))
         lo, hi = min(vols), max(vols)
+        if lo == hi:
+            continue
         print("%-40s %6s %10.2f %12.2f" % (b, "%d-%d" % (hi, lo),
                                           med[hi]["cpu_pct"] - med[lo]["cpu_pct"],
                                           med[hi]["audio_pct"] - med[lo]["audio_pct"]))
