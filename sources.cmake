@@ -25,6 +25,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/snd_midi.cpp
   platform/snd_mix.cpp
   platform/snd_synth.cpp
+  platform/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
   platform/userfile.cpp
@@ -44,6 +45,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/raster.cpp
   platform/resource.cpp
   platform/snd_midi.cpp
+  platform/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
   platform/userfile.cpp

@@ -114,6 +114,12 @@ struct TextureData {
     std::vector<uint64_t> opaque;   // its wholly opaque blocks (RS_FindOpaque)
     unsigned id = 0;             // renderer's texture, 0 = none
 };
+// The software rasteriser's side of a texture (soft_texture.cpp, for the
+// desktop's software renderer and the browser's): the texels in its format
+// and their opaque blocks, and drawing quads with them.
+void SoftUploadTexture(TextureData *tex);
+void SoftDrawQuads(const TextureData *tex, const Quad *quads, int count);
+
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
 

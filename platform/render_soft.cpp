@@ -19,7 +19,6 @@ namespace {
 
 bool active;
 bool windowed;
-unsigned nextId = 1;
 std::vector<uint32_t> scaled;   // the picture scaled, for surfaces of other formats
 SDL_Renderer *renderer;         // where there is no window surface
 SDL_Texture *texture;           // the picture, RS_WIDTH x RS_HEIGHT
@@ -201,22 +200,7 @@ void SWR_Shutdown() {
 
 bool SWR_Active() { return active; }
 
-// The texels are kept in the picture's own format; the decoded bytes are
-// then let go, so a picture is held once.
-void SWR_UploadTexture(TextureData *tex) {
-    if (!tex || tex->width <= 0 || tex->height <= 0) return;
-    const size_t n = static_cast<size_t>(tex->width) * tex->height;
-    if (tex->texels.size() != n) {
-        if (tex->rgba.size() < n * 4) return;
-        tex->texels.resize(n);
-        RS_FromRGBA(tex->rgba.data(), static_cast<long>(n), tex->texels.data());
-    }
-    tex->opaque.resize(static_cast<size_t>(RS_OpaqueWords(tex->width)) * tex->height);
-    RS_FindOpaque(tex->texels.data(), tex->width, tex->height, tex->opaque.data());
-    std::vector<uint8_t>().swap(tex->rgba);
-    tex->id = nextId++;
-    if (nextId == 0) nextId = 1;
-}
+void SWR_UploadTexture(TextureData *tex) { SoftUploadTexture(tex); }
 
 void SWR_DeleteTexture(TextureData *tex) {
     if (!tex) return;
@@ -224,14 +208,7 @@ void SWR_DeleteTexture(TextureData *tex) {
 }
 
 void SWR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
-    if (!active) return;
-    if (tex && tex->id && !tex->texels.empty()) {
-        const RsTexture t{tex->texels.data(), tex->width, tex->height,
-                          tex->opaque.empty() ? nullptr : tex->opaque.data()};
-        RS_DrawQuads(&t, quads, count);
-    } else {
-        RS_DrawQuads(nullptr, quads, count);
-    }
+    if (active) SoftDrawQuads(tex, quads, count);
 }
 
 // The picture into W_PictureRect(), straight into the surface's pixels
