@@ -6,6 +6,7 @@
 // and appends it to the --audio-out file.  Output is always 44100 Hz,
 // 16-bit, stereo.  snd_local.h has the map of the sound files.
 #include "snd_local.h"
+#include "snd_slots.h"
 
 #include <SDL.h>
 
@@ -30,23 +31,8 @@ constexpr int kRampFrames = 256;     // music volume changes glide over 5.8 ms
 bool inited = false;
 bool headlessMode = false;
 
-int FreeSlot(bool (*used)(int)) {
-    for (int i = 0; i < kSlots; ++i)
-        if (!used(i)) return i;
-    return -1;
-}
-
-bool ValidEffect(int32_t h) { return h >= 0 && h < kSlots && effects[h].used; }
-bool ValidPiece(int32_t h) { return h >= 0 && h < kSlots && pieces[h].used; }
-
-// 0..100 percent to -100..0 dB: (100 - v)^2 hundredths of a decibel.
-float MusicGain(float v) {
-    if (!(v > 0)) return 0.0f;   // also NaN
-    v = std::min(v, 100.0f);
-    if (v >= 100.0f) return 1.0f;
-    const double db = -(100.0 - v) * (100.0 - v) / 100.0;
-    return static_cast<float>(std::pow(10.0, db / 20.0));
-}
+bool ValidEffect(int32_t h) { return snd::ValidSlot(effects, h); }
+bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
 
 }  // namespace
 
@@ -111,7 +97,7 @@ int32_t LunaSound::CreateFromFile(const char *path, int) {
     Effect loaded;
     if (path && ReadResource(path, bytes) && DecodeWav(bytes, (inited && !headlessMode) || OutFileOpen(), loaded, path)) {
         Lock();
-        h = FreeSlot([](int i) { return effects[i].used; });
+        h = snd::FreeSlot(effects);
         if (h >= 0) {
             loaded.used = true;
             effects[h] = std::move(loaded);
@@ -169,7 +155,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
     }
     if (parsed == kMidiOk) {
         Lock();
-        h = FreeSlot([](int i) { return pieces[i].used; });
+        h = snd::FreeSlot(pieces);
         if (h >= 0) {
             loaded.used = true;
             loaded.gen = pieces[h].gen + 1;
@@ -210,7 +196,7 @@ void SetMusicVolume(int32_t handle, float percent) {
     if (TraceOn())
         TraceCall("[\"bgm_volume\"," + std::to_string(handle) + "," + JsonFloat(percent) + "]");
     if (!ValidPiece(handle)) return;
-    const float target = MusicGain(percent);
+    const float target = snd::MusicGain(percent);
     Lock();
     Piece &p = pieces[handle];
     p.target = target;

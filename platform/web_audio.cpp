@@ -10,6 +10,7 @@
 #include "internal.h"
 #include "outfile.h"
 #include "snd_midi.h"
+#include "snd_slots.h"
 #include "web.h"
 
 #include <emscripten.h>
@@ -104,24 +105,8 @@ bool DecodeWav(const std::vector<uint8_t> &b, bool keep, Effect &e) {
     return true;
 }
 
-int FreeSlot(bool (*used)(int)) {
-    for (int i = 0; i < kSlots; ++i)
-        if (!used(i)) return i;
-    return -1;
-}
-
-bool ValidEffect(int32_t h) { return h >= 0 && h < kSlots && effects[h].used; }
-bool ValidPiece(int32_t h) { return h >= 0 && h < kSlots && pieces[h].used; }
-
-// 0..100 percent to -100..0 dB: (100 - v)^2 hundredths of a decibel, as the
-// desktop's music.
-float MusicGain(float v) {
-    if (!(v > 0)) return 0.0f;
-    v = std::min(v, 100.0f);
-    if (v >= 100.0f) return 1.0f;
-    const double db = -(100.0 - v) * (100.0 - v) / 100.0;
-    return static_cast<float>(std::pow(10.0, db / 20.0));
-}
+bool ValidEffect(int32_t h) { return snd::ValidSlot(effects, h); }
+bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
 
 void Mix(int16_t *out, int frames) {
     static float acc[kFrameBlock * 2];
@@ -226,7 +211,7 @@ int32_t LunaSound::CreateFromFile(const char *path, int) {
     std::vector<uint8_t> bytes;
     Effect loaded;
     if (path && ReadResource(path, bytes) && DecodeWav(bytes, toPage || outFile, loaded)) {
-        h = FreeSlot([](int i) { return effects[i].used; });
+        h = snd::FreeSlot(effects);
         if (h >= 0) {
             loaded.used = true;
             effects[h] = std::move(loaded);
@@ -263,7 +248,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
     std::vector<uint8_t> bytes;
     MidiSong song;   // parsed as on the desktop, so a piece it refuses is refused here
     if (path && ReadResource(path, bytes) && MidiParse(bytes.data(), bytes.size(), song) == kMidiOk) {
-        h = FreeSlot([](int i) { return pieces[i].used; });
+        h = snd::FreeSlot(pieces);
         if (h >= 0) {
             std::string name = path;
             name = name.substr(name.find_last_of("\\/") + 1);
@@ -291,5 +276,5 @@ void PlayMusic(int32_t handle) {
 void SetMusicVolume(int32_t handle, float percent) {
     if (TraceOn())
         TraceCall("[\"bgm_volume\"," + std::to_string(handle) + "," + JsonFloat(percent) + "]");
-    if (ValidPiece(handle)) TellPage("volume", handle, pieces[handle].name, MusicGain(percent));
+    if (ValidPiece(handle)) TellPage("volume", handle, pieces[handle].name, snd::MusicGain(percent));
 }
