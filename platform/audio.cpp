@@ -44,15 +44,32 @@ bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
 // display): the device's thread may still call the mixer while the tables
 // are destroyed, and the loader may be busy.  From here on the callback
 // fills silence and the loader hands nothing over; nothing is waited for.
+static bool earlyDevice = false;   // A_OpenDeviceEarly's device, until A_Init
+
 static void AtExit() {
-    if (!inited) return;
+    if (!inited && !earlyDevice) return;
     StopMixing();
     SynthStop();
 }
 
-void A_Init(bool headless) {
+static void SetAtExit() {
     static bool atExitSet = false;
     if (!atExitSet) atExitSet = std::atexit(AtExit) == 0;
+}
+
+void A_OpenDeviceEarly() {
+    SetAtExit();
+    earlyDevice = true;
+    OpenDeviceEarly();
+}
+
+void A_ForgetEarlyDevice() {
+    ForgetEarlyDevice();
+    earlyDevice = false;
+}
+
+void A_Init(bool headless) {
+    SetAtExit();
     if (inited) A_Shutdown();
     inited = true;
     headlessMode = headless;
@@ -65,6 +82,7 @@ void A_Init(bool headless) {
     // Headless without a file nothing is ever heard: pieces are only parsed.
     SynthInit(headless, !headless || OutFileOpen());
     if (!headless) WatchDevice();
+    earlyDevice = false;
 }
 
 void A_Shutdown() {
