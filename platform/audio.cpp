@@ -44,32 +44,15 @@ bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
 // display): the device's thread may still call the mixer while the tables
 // are destroyed, and the loader may be busy.  From here on the callback
 // fills silence and the loader hands nothing over; nothing is waited for.
-static bool earlyDevice = false;   // A_OpenDeviceEarly's device, until A_Init
-
 static void AtExit() {
-    if (!inited && !earlyDevice) return;
+    if (!inited) return;
     StopMixing();
     SynthStop();
 }
 
-static void SetAtExit() {
+void A_Init(bool headless) {
     static bool atExitSet = false;
     if (!atExitSet) atExitSet = std::atexit(AtExit) == 0;
-}
-
-void A_OpenDeviceEarly() {
-    SetAtExit();
-    earlyDevice = true;
-    OpenDeviceEarly();
-}
-
-void A_ForgetEarlyDevice() {
-    ForgetEarlyDevice();
-    earlyDevice = false;
-}
-
-void A_Init(bool headless) {
-    SetAtExit();
     if (inited) A_Shutdown();
     inited = true;
     headlessMode = headless;
@@ -82,7 +65,6 @@ void A_Init(bool headless) {
     // Headless without a file nothing is ever heard: pieces are only parsed.
     SynthInit(headless, !headless || OutFileOpen());
     if (!headless) WatchDevice();
-    earlyDevice = false;
 }
 
 void A_Shutdown() {

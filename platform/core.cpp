@@ -74,9 +74,7 @@ bool StartGraphics() {
     bool ok = true;
     if (!g_opt.headless) {
         R_Choose(false);
-        A_OpenDeviceEarly();
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
-        if (!ok) A_ForgetEarlyDevice();
     } else if (!g_opt.shots.empty() || g_opt.drawAll) {
         // Drawn in software with no window, unless GL is asked for.
         R_Choose(true);

@@ -284,11 +284,6 @@ void H_Closing();
 // Opens the mixer: a device in the window, none headless (then, with
 // --audio-out, the mix goes to that WAV file).
 void A_Init(bool headless);
-// In the window: the audio device's first opening starts on a thread of
-// its own before the window opens, and A_Init takes what it found;
-// A_ForgetEarlyDevice closes it when no A_Init follows.
-void A_OpenDeviceEarly();
-void A_ForgetEarlyDevice();
 void A_Shutdown();
 // Headless: mixes one game frame (735 stereo sample frames at 44100 Hz)
 // and appends it to the --audio-out file; does nothing without one.

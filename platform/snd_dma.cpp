@@ -90,19 +90,13 @@ SDL_AudioDeviceID OpenDefault() {
 // every attempt; SDL's own error says enough.  Its handler is set once,
 // through the library SDL has loaded.
 extern "C" void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
-void HushAlsa(bool load = false) {
+void HushAlsa() {
     using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
     using SetHandler = int (*)(Handler);
-    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | (load ? 0 : RTLD_NOLOAD)))
+    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD))
         if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
             set(QuietAlsa);
 }
-
-// The early first attempt (OpenDeviceEarly) and what it found; the thread
-// on the heap, so that no static destructor meets it still joinable.
-std::thread *early = nullptr;
-bool earlyPlaying = false;
-std::string earlyWhy;
 
 bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -254,51 +248,9 @@ bool Stopped() { return stopped; }
 
 bool Audible() { return audible || outFile; }
 
-static bool OpenDeviceNow(std::string *whyOut);
-
-void OpenDeviceEarly() {
-    if (early) return;
-    // Standard error cannot be set aside here, as OpenDevice does, while
-    // the game thread may be saying something: ALSA's handler is set
-    // before SDL uses the library instead (the same library SDL loads).
-    HushAlsa(true);
-    early = new std::thread([] {
-        earlyPlaying = TryOpen(&earlyWhy);
-        SDL_TLSCleanup();
-    });
-}
-
-static void JoinEarly() {
-    early->join();
-    delete early;
-    early = nullptr;
-}
-
-void ForgetEarlyDevice() {
-    if (!early) return;
-    JoinEarly();
-    Release();
-    audible = false;
-}
-
 void OpenDevice() {
-    std::string why;
-    bool playing;
-    if (early) {
-        JoinEarly();
-        playing = earlyPlaying;
-        why = earlyWhy;
-    } else {
-        playing = OpenDeviceNow(&why);
-    }
-    if (!playing && !why.empty())
-        std::fprintf(stderr, "velmora: no audio device (%s); running without sound until one appears\n",
-                     why.c_str());
-}
-
-static bool OpenDeviceNow(std::string *whyOut) {
-    // The first attempt is made before any other thread runs, so that a
-    // game with a device starts with its sound; everything else belongs to
+    // The first attempt is made here, before any other thread runs, so that
+    // a game with a device starts with its sound; everything else belongs to
     // the watcher.  ALSA's complaints go to /dev/null for this first
     // attempt (its handler is set only once SDL has loaded the library).
     std::fflush(stderr);
@@ -311,8 +263,9 @@ static bool OpenDeviceNow(std::string *whyOut) {
     if (savedErr >= 0 && devNull >= 0) dup2(savedErr, 2);
     if (savedErr >= 0) close(savedErr);
     if (devNull >= 0) close(devNull);
-    *whyOut = why;
-    return playing;
+    if (!playing && !why.empty())
+        std::fprintf(stderr, "velmora: no audio device (%s); running without sound until one appears\n",
+                     why.c_str());
 }
 
 void WatchDevice() {

@@ -81,12 +81,6 @@ bool Stopped();
 // looking for one every second when there was none.  While none plays the
 // thread moves the mixer on in time instead (Advance).
 void OpenDevice();
-// The same first attempt on a thread of its own, started before the window
-// opens so that the sound server's answer comes while SDL talks to the
-// display; OpenDevice then only waits for it.  ForgetEarlyDevice waits for
-// it and closes what it opened (a run whose window did not open).
-void OpenDeviceEarly();
-void ForgetEarlyDevice();
 // Starts the watcher; after OpenDevice, once the synths are set up.
 void WatchDevice();
 void CloseDevice();

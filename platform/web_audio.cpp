@@ -152,10 +152,6 @@ void TellPage(const char *what, int32_t handle, const std::string &name, float v
 // Start and end
 // ---------------------------------------------------------------------------
 
-// The page's sound needs no device opened ahead of the window.
-void A_OpenDeviceEarly() {}
-void A_ForgetEarlyDevice() {}
-
 void A_Init(bool headless) {
     if (inited) A_Shutdown();
     inited = true;
