@@ -56,6 +56,9 @@ import subprocess
 import sys
 import time
 
+import window_perf
+from window_perf import Xvfb, log, pct
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 GEN = os.path.join(HERE, "gen_demo.py")
@@ -73,27 +76,9 @@ TITLE_FRAMES, TITLE_FROM = 900, 301
 PEER_HOLD_S = 12
 
 
-def log(*a):
-    print(*a, file=sys.stderr, flush=True)
-
-
 def median(v):
     return statistics.median(v) if v else float("nan")
 
-
-def pct(values, p):
-    s = sorted(values)
-    if not s:
-        return float("nan")
-    k = (len(s) - 1) * p / 100.0
-    lo = int(k)
-    hi = min(lo + 1, len(s) - 1)
-    return s[lo] + (s[hi] - s[lo]) * (k - lo)
-
-
-# ---------------------------------------------------------------------------
-# Set-up: tools, packages, servers, the games' folders
-# ---------------------------------------------------------------------------
 
 def apt_install(pkgs):
     log("versus: installing %s" % " ".join(pkgs))
@@ -148,40 +133,13 @@ def build_commit(commit):
 
 
 def build_tools(out):
-    tools = os.path.join(out, "tools")
-    os.makedirs(tools, exist_ok=True)
-    so = os.path.join(tools, "frameclock.so")
-    mw = os.path.join(tools, "mapwait")
-    probe = os.path.join(tools, "glprobe")
-    cc = ["cc", "-O2", "-Wall", "-Wextra"]
-    subprocess.run(cc + ["-shared", "-fPIC", "-o", so, os.path.join(HERE, "frameclock.c"), "-ldl"],
-                   check=True)
-    subprocess.run(cc + ["-o", mw, os.path.join(HERE, "mapwait.c"), "-lX11"], check=True)
+    so, mw = window_perf.build_tools(out)
+    probe = os.path.join(out, "tools", "glprobe")
     sdl = subprocess.run(["sdl2-config", "--cflags", "--libs"], check=True, capture_output=True,
                          text=True).stdout.split()
-    subprocess.run(cc + ["-o", probe, os.path.join(HERE, "glprobe.c")] + sdl, check=True)
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-o", probe, os.path.join(HERE, "glprobe.c")] + sdl,
+                   check=True)
     return so, mw, probe
-
-
-class Xvfb:
-    """A private X server; the display number is the first free one."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            num = f.readline().strip()
-        if not num:
-            raise SystemExit("versus: Xvfb did not start")
-        self.display = ":" + num
-        self.pid = self.proc.pid
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait()
 
 
 class Pulse:

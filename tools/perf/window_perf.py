@@ -71,8 +71,9 @@ class Xvfb:
         with os.fdopen(r) as f:
             num = f.readline().strip()
         if not num:
-            raise SystemExit("window_perf: Xvfb did not start")
+            raise SystemExit(os.path.basename(sys.argv[0]) + ": Xvfb did not start")
         self.display = ":" + num
+        self.pid = self.proc.pid
 
     def stop(self):
         self.proc.terminate()
