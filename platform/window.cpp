@@ -545,18 +545,17 @@ void W_Events(bool *closed) {
     static bool closing;
     if (!window) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    auto handle = [&] {
         PointerMayHaveMoved();
         if (!H_Event(e)) HandleEvent(e, closed);
-    }
+    };
+    while (SDL_PollEvent(&e)) handle();
     H_Update();
     // The rules page holds the game as an inactive window does.
     while ((!Active() || H_Shown()) && !*closed && !closing) {
         if (!SDL_WaitEvent(&e)) break;
-        PointerMayHaveMoved();
-        if (!H_Event(e)) HandleEvent(e, closed);
-        while (SDL_PollEvent(&e))
-            if (!H_Event(e)) HandleEvent(e, closed);
+        handle();
+        while (SDL_PollEvent(&e)) handle();
         H_Update();
     }
     if (*closed) {
