@@ -534,14 +534,27 @@ desktop_openbox)
     game first --trace "$work/trace.jsonl" --record "$work/rec.dem"
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
-    sleep 0.5
-    [ "$(title_of "$win")" = "Velmora" ] || fail "title is \"$(title_of "$win")\""
-    xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "no 64 x 64 icon on the window"
-    [ "$(size_of "$win")" = 1280x960 ] || fail "client area $(size_of "$win") on 1920 x 1080, not 1280x960"
+    # On a loaded machine the window manager may frame, size and place the
+    # window a moment after it is first seen: each check waits (5 s at most)
+    # for it to settle before it fails.
+    settled() {
+        for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+        "$@"
+    }
+    titled() { [ "$(title_of "$win")" = "Velmora" ]; }
+    iconed() { xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (64 x 64)'; }
+    sized() { [ "$(size_of "$win")" = 1280x960 ]; }
     # _NET_FRAME_EXTENTS: left, right, top, bottom.
-    read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    want="$(( (1920 - 1280 - l - r) / 2 + l )),$(( (1080 - 960 - t - b) / 2 + t ))"
-    [ "$(place_of "$win")" = "$want" ] || fail "placed at $(place_of "$win"), not $want (frame $l $r $t $b)"
+    framed() {
+        read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+        [ -n "${b:-}" ] || return 1
+        want="$(( (1920 - 1280 - l - r) / 2 + l )),$(( (1080 - 960 - t - b) / 2 + t ))"
+        [ "$(place_of "$win")" = "$want" ]
+    }
+    settled titled || fail "title is \"$(title_of "$win")\""
+    settled iconed || fail "no 64 x 64 icon on the window"
+    settled sized || fail "client area $(size_of "$win") on 1920 x 1080, not 1280x960"
+    settled framed || fail "placed at $(place_of "$win"), not ${want:-?} (frame ${l:-?} ${r:-?} ${t:-?} ${b:-?})"
     press_key "$win" F11
     for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
     [ "$(size_of "$win")" = 1920x1080 ] || fail "F11 gave $(size_of "$win"), not the whole screen"
