@@ -15,6 +15,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/pacing.cpp
   platform/pack.cpp
   platform/png.cpp
+  platform/preload.cpp
   platform/raster.cpp
   platform/render.cpp
   platform/render_gl.cpp

@@ -74,6 +74,8 @@ bool StartGraphics() {
     bool ok = true;
     if (!g_opt.headless) {
         R_Choose(false);
+        // The pictures are decoded on spare cores while the window opens.
+        PreloadPictures();
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
     } else if (!g_opt.shots.empty() || g_opt.drawAll) {
         // Drawn in software with no window, unless GL is asked for.
@@ -315,6 +317,7 @@ void EndScene() {
     if (!g_opt.headless && frameDrawn && !firstShown) {
         firstShown = true;
         R_Present();
+        PreloadDone();
         frameDrawn = false;
     }
 }

@@ -83,6 +83,22 @@ bool LookupRead(const std::string &path, std::vector<uint8_t> &out);
 // minute of 44.1 kHz stereo sound is 10 MB), and the piece read at a time.
 constexpr uint64_t RESOURCE_LIMIT = 16u << 20;
 constexpr size_t READ_PIECE = 256u << 10;
+// The PNG files of the data folder and the pack (not of the bare root), one
+// folder deep, with their sizes (pack.cpp).
+std::vector<std::pair<uint64_t, std::string>> LookupPictures();
+// Keeps bytes that were read for gamePath as ReadResource keeps them.
+void RememberResource(const char *gamePath, const std::vector<uint8_t> &bytes);
+
+// The pictures read and decoded ahead on threads of their own while the
+// window opens (preload.cpp; nothing in the browser).  TakePreloaded hands
+// over what reading and decoding gamePath gave, waiting for it if it is on
+// its way; NONE when the caller must read and decode it itself.
+// PreloadDone drops what nobody took; PreloadStop also waits for the threads.
+enum PreloadResult { PRELOAD_NONE, PRELOAD_UNREAD, PRELOAD_BROKEN, PRELOAD_PICTURE };
+void PreloadPictures();
+PreloadResult TakePreloaded(const char *gamePath, std::vector<uint8_t> &bytes, struct TextureData &tex);
+void PreloadDone();
+void PreloadStop();
 
 // ---------------------------------------------------------------------------
 // Trace (trace.cpp)

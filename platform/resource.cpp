@@ -78,12 +78,17 @@ bool ReadResource(const char *gamePath, std::vector<uint8_t> &out) {
     return true;
 }
 
+void RememberResource(const char *gamePath, const std::vector<uint8_t> &bytes) {
+    if (gamePath && *gamePath && bytes.size() <= CACHE_LIMIT) readCache.emplace(gamePath, bytes);
+}
+
 bool ResourceInit() {
     if (!mounted) mounted = LookupMount(DataDir(), searchDir, packFile);
     return mounted;
 }
 
 void ResourceShutdown() {
+    PreloadStop();
     readCache.clear();
     LookupUnmount();
     mounted = false;

@@ -113,7 +113,14 @@ CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t /*colo
         std::vector<uint8_t> bytes;
         auto *t = new TextureObject;
         t->path = key;
-        if (path && ReadResource(path, bytes) && DecodePng(bytes, *t)) {
+        // A picture decoded ahead while the window opened, or read and
+        // decoded here.
+        const PreloadResult ahead = TakePreloaded(path, bytes, *t);
+        if (ahead == PRELOAD_BROKEN || ahead == PRELOAD_PICTURE) RememberResource(path, bytes);
+        const bool loaded = ahead == PRELOAD_NONE
+                                ? path && ReadResource(path, bytes) && DecodePng(bytes, *t)
+                                : ahead == PRELOAD_PICTURE;
+        if (loaded) {
             t->refs = 1;
             if (R_Active()) R_UploadTexture(t);
             textures[key] = t;
