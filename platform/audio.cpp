@@ -30,6 +30,7 @@ constexpr int kRampFrames = 256;     // music volume changes glide over 5.8 ms
 
 bool inited = false;
 bool headlessMode = false;
+bool deviceWaiting = false;   // the window's device, opened by A_OpenDevice
 
 bool ValidEffect(int32_t h) { return snd::ValidSlot(effects, h); }
 bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
@@ -50,7 +51,7 @@ static void AtExit() {
     SynthStop();
 }
 
-void A_Init(bool headless) {
+void A_Init(bool headless, bool deviceLater) {
     static bool atExitSet = false;
     if (!atExitSet) atExitSet = std::atexit(AtExit) == 0;
     if (inited) A_Shutdown();
@@ -61,14 +62,28 @@ void A_Init(bool headless) {
     if (headless && !g_opt.audioOut.empty()) OpenOutFile(g_opt.audioOut);
     // The device first: its first attempt keeps standard error to itself
     // for a moment, and no other thread may be saying something then.
-    if (!headless) OpenDevice();
+    deviceWaiting = !headless && deviceLater;
+    if (!headless && !deviceLater) OpenDevice(false);
     // Headless without a file nothing is ever heard: pieces are only parsed.
     SynthInit(headless, !headless || OutFileOpen());
-    if (!headless) WatchDevice();
+    if (!headless && !deviceLater) WatchDevice();
+}
+
+// Until now nothing has been mixed: music started meanwhile begins at its
+// start and effects played meanwhile from their first sample, in the
+// device's first block, as when the music's synth arrives a moment after
+// its load.  The pieces loaded meanwhile get their synths now.
+void A_OpenDevice() {
+    if (!inited || !deviceWaiting) return;
+    deviceWaiting = false;
+    OpenDevice(true);
+    WatchDevice();
+    if (Audible()) RequestMissingSynths();
 }
 
 void A_Shutdown() {
     if (!inited) return;
+    deviceWaiting = false;
     if (!headlessMode) CloseDevice();
     SynthShutdown();
     for (Piece &p : pieces) p = Piece{};

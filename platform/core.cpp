@@ -88,7 +88,8 @@ bool StartGraphics() {
         ApplyRenderState();
     }
     if (ok && !g_opt.headless) StartEndWatcher();
-    if (ok) A_Init(g_opt.headless);
+    // The window's audio device is opened once its first picture is up.
+    if (ok) A_Init(g_opt.headless, !g_opt.headless);
     graphicsStarted = ok;
     if (TraceOn()) TraceCall(std::string("[\"start_graphics\",") + (ok ? "true" : "false") + "]");
     return ok;
@@ -210,6 +211,8 @@ static void FinishFrameRecord() {
 
 bool PumpMessages(int) {
     FinishFrameRecord();
+    // A window that has shown nothing by its second frame has its sound all the same.
+    if (!g_opt.headless && g_frame >= 2) A_OpenDevice();
     if (g_opt.frames >= 0 && g_frame >= g_opt.frames) return false;
     if (endPending) {
         if (endCallsLeft == 0) return false;
@@ -318,6 +321,7 @@ void EndScene() {
         firstShown = true;
         R_Present();
         PreloadDone();
+        A_OpenDevice();
         frameDrawn = false;
     }
 }

@@ -299,7 +299,12 @@ void H_Closing();
 
 // Opens the mixer: a device in the window, none headless (then, with
 // --audio-out, the mix goes to that WAV file).
-void A_Init(bool headless);
+// In the window with deviceLater, the device is opened by A_OpenDevice
+// instead, once the first picture is up: the game's sound calls meanwhile
+// are kept as they come (music starts, effects play) and heard from the
+// device's first block.
+void A_Init(bool headless, bool deviceLater = false);
+void A_OpenDevice();
 void A_Shutdown();
 // Headless: mixes one game frame (735 stereo sample frames at 44100 Hz)
 // and appends it to the --audio-out file; does nothing without one.

@@ -90,10 +90,10 @@ SDL_AudioDeviceID OpenDefault() {
 // every attempt; SDL's own error says enough.  Its handler is set once,
 // through the library SDL has loaded.
 extern "C" void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
-void HushAlsa() {
+void HushAlsa(bool load = false) {
     using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
     using SetHandler = int (*)(Handler);
-    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD))
+    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | (load ? 0 : RTLD_NOLOAD)))
         if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
             set(QuietAlsa);
 }
@@ -248,13 +248,17 @@ bool Stopped() { return stopped; }
 
 bool Audible() { return audible || outFile; }
 
-void OpenDevice() {
-    // The first attempt is made here, before any other thread runs, so that
-    // a game with a device starts with its sound; everything else belongs to
+void OpenDevice(bool othersRunning) {
+    // The first attempt is made here, before the watcher runs, so that a
+    // game with a device starts with its sound; everything else belongs to
     // the watcher.  ALSA's complaints go to /dev/null for this first
-    // attempt (its handler is set only once SDL has loaded the library).
+    // attempt (its handler is set only once SDL has loaded the library),
+    // unless another thread may be saying something: then the handler is
+    // set first, through the library SDL is about to load.
+    if (othersRunning) HushAlsa(true);
     std::fflush(stderr);
-    const int savedErr = dup(2), devNull = open("/dev/null", O_WRONLY);
+    const int savedErr = othersRunning ? -1 : dup(2);
+    const int devNull = othersRunning ? -1 : open("/dev/null", O_WRONLY);
     if (savedErr >= 0 && devNull >= 0) dup2(devNull, 2);
     std::string why;
     const bool playing = TryOpen(&why);

@@ -80,7 +80,9 @@ bool Stopped();
 // on a thread of its own, reopening it every second after it went away and
 // looking for one every second when there was none.  While none plays the
 // thread moves the mixer on in time instead (Advance).
-void OpenDevice();
+// With othersRunning (threads of the game that may write to standard error
+// are up), ALSA is hushed through its own handler instead.
+void OpenDevice(bool othersRunning);
 // Starts the watcher; after OpenDevice, once the synths are set up.
 void WatchDevice();
 void CloseDevice();

@@ -152,7 +152,10 @@ void TellPage(const char *what, int32_t handle, const std::string &name, float v
 // Start and end
 // ---------------------------------------------------------------------------
 
-void A_Init(bool headless) {
+// The page's sound has no device to wait for.
+void A_OpenDevice() {}
+
+void A_Init(bool headless, bool) {
     if (inited) A_Shutdown();
     inited = true;
     outFrames = 0;
