@@ -91,8 +91,9 @@ void RememberResource(const char *gamePath, const std::vector<uint8_t> &bytes);
 
 // The pictures read and decoded ahead on threads of their own while the
 // window opens (preload.cpp; nothing in the browser).  TakePreloaded hands
-// over what reading and decoding gamePath gave, waiting for it if it is on
-// its way; NONE when the caller must read and decode it itself.
+// over what reading and decoding gamePath gave (with the software
+// renderer's texels already made from the pixels), waiting for it if it is
+// on its way; NONE when the caller must read and decode it itself.
 // PreloadDone drops what nobody took; PreloadStop also waits for the threads.
 enum PreloadResult { PRELOAD_NONE, PRELOAD_UNREAD, PRELOAD_BROKEN, PRELOAD_PICTURE };
 void PreloadPictures();

@@ -9,11 +9,13 @@
 // takes a picture from here (waiting for it if it is on its way) instead of
 // reading and decoding it itself.  The bytes and pixels are exactly those
 // the lookup and the decoder give on the game's thread: the same calls,
-// made sooner.  A picture not yet begun when asked for is decoded by the
+// made sooner (and, when the software renderer draws, the texels its upload
+// would convert them into).  A picture not yet begun when asked for is decoded by the
 // game's thread as before.  Pictures nobody asked for by the first frame
 // presented are dropped (a later load decodes them as it always did), so
 // nothing stays held.  Headless runs do none of this.
 #include "internal.h"
+#include "raster.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -47,6 +49,7 @@ struct Preload {
     std::condition_variable done;   // a picture finished
     std::vector<Picture> pictures;  // largest first
     bool closed = false;            // the first frame is up: nothing more is kept
+    bool texels = false;            // the software renderer draws: its texels made here too
     std::vector<std::thread> threads;
 };
 Preload *preload = nullptr;
@@ -69,6 +72,11 @@ void Worker(Preload *P) {
         TextureData tex;
         const bool read = LookupRead(p->path, bytes);
         const bool decoded = read && DecodePng(bytes, tex);
+        if (decoded && P->texels) {
+            // What the software renderer's upload would make first.
+            tex.texels.resize(static_cast<size_t>(tex.width) * tex.height);
+            RS_FromRGBA(tex.rgba.data(), static_cast<long>(tex.texels.size()), tex.texels.data());
+        }
         std::lock_guard<std::mutex> g(P->mutex);
         p->state = Picture::Done;
         p->read = read;
@@ -95,6 +103,7 @@ void PreloadPictures() {
     // The decoder's own one-time start, here rather than on two threads at once.
     IMG_Init(IMG_INIT_PNG);
     preload = new Preload;
+    preload->texels = !R_WantsGLWindow();
     for (auto &f : found) {
         Picture p;
         p.path = std::move(f.second);
@@ -128,6 +137,7 @@ PreloadResult TakePreloaded(const char *gamePath, std::vector<uint8_t> &bytes, T
         tex.width = p.tex.width;
         tex.height = p.tex.height;
         tex.rgba = std::move(p.tex.rgba);
+        tex.texels = std::move(p.tex.texels);
         return PRELOAD_PICTURE;
     }
     return PRELOAD_NONE;

@@ -4,6 +4,7 @@
 // got there first.
 #include "platform/internal.h"
 #include "platform/outfile.h"
+#include "platform/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ struct Loaded {
     std::vector<uint8_t> bytes;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    std::vector<uint32_t> texels;   // made ahead for the software renderer
 };
 
 Loaded ReadAndDecode(const std::string &path) {
@@ -46,7 +48,7 @@ Loaded LoadThroughPreload(const std::string &path) {
     case PRELOAD_PICTURE: break;
     }
     l.read = l.decoded = true;
-    l.width = t.width, l.height = t.height, l.rgba = t.rgba;
+    l.width = t.width, l.height = t.height, l.rgba = t.rgba, l.texels = t.texels;
     return l;
 }
 
@@ -118,6 +120,11 @@ TEST(Preload, TakesTheDataFolderAndPackAndGivesWhatALoadGives) {
                 EXPECT_EQ(got.width, want[i].width);
                 EXPECT_EQ(got.height, want[i].height);
                 EXPECT_TRUE(got.rgba == want[i].rgba) << "pixels differ";
+                if (!got.texels.empty()) {
+                    std::vector<uint32_t> texels(want[i].rgba.size() / 4);
+                    RS_FromRGBA(want[i].rgba.data(), static_cast<long>(texels.size()), texels.data());
+                    EXPECT_TRUE(got.texels == texels) << "texels differ";
+                }
             }
             if (got.read) {
                 EXPECT_TRUE(got.bytes == want[i].bytes) << "bytes differ";
