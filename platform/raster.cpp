@@ -128,7 +128,8 @@ RS_INLINE __m128i Mul255x8(__m128i x, __m128i y) {
 template <bool TEST, bool BLEND>
 RS_INLINE void Put4(uint32_t *d, __m128i lo, __m128i hi) {
     const __m128i c = _mm_packus_epi16(lo, hi);
-    if (!BLEND) {
+    // Four opaque pixels replace the picture's, blended or not.
+    if (!BLEND || (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d), c);
         return;
     }
@@ -234,21 +235,40 @@ void CopyRun(uint32_t *d, const uint32_t *s, int64_t n) {
 template <bool TEST, bool BLEND, bool OWED>
 void CopyKnownRun(uint32_t *d, const uint32_t *s, int64_t x, int64_t n, const uint64_t *bits) {
     static_assert(RS_OPAQUE_BLOCK == 16, "blocks of 16 texels");
-    // x >= 0: texel x .. x + n - 1 all lie in the row.
-    const auto opaque = [bits](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
-    int64_t i = 0;
-    while (i < n) {
-        int64_t j = i;
-        while (((x + j) & 15) == 0 && j + 16 <= n && opaque(static_cast<uint64_t>(x + j) >> 4)) j += 16;
-        if (j > i) {
-            std::memcpy(d + i, s + i, static_cast<size_t>(j - i) * 4);
-            i = j;
-            continue;
+    // x >= 0: texel x .. x + n - 1 all lie in the row.  The texels up to
+    // the first block's start, and those after the last whole block, are
+    // looked at; in between, each run of opaque blocks is one copy, found
+    // a word of bits at a time.
+    const int64_t head = std::min(n, (16 - (x & 15)) & 15);
+    if (head > 0) CopyRun<TEST, BLEND, OWED>(d, s, head);
+    int64_t b = (x + head) >> 4;
+    const int64_t blocks = (n - head) >> 4, bEnd = b + blocks;
+    int64_t i = head;
+    while (b < bEnd) {
+        // The opaque blocks from b on, then the one that is not.
+        int64_t run = 0;
+        for (;;) {
+            const int64_t at = b + run, left = 64 - (at & 63);   // bits left in the word
+            const uint64_t rest = ~(bits[at >> 6] >> (at & 63));
+            const int64_t ones = rest ? __builtin_ctzll(rest) : 64;
+            run += std::min(ones, left);
+            if (b + run >= bEnd) {
+                run = bEnd - b;
+                break;
+            }
+            if (ones < left) break;
         }
-        const int64_t end = std::min(n, i + (16 - ((x + i) & 15)));
-        CopyRun<TEST, BLEND, OWED>(d + i, s + i, end - i);
-        i = end;
+        if (run > 0) {
+            std::memcpy(d + i, s + i, static_cast<size_t>(run) * 64);
+            i += run * 16;
+            b += run;
+            if (b >= bEnd) break;
+        }
+        CopyRun<TEST, BLEND, OWED>(d + i, s + i, 16);
+        i += 16;
+        ++b;
     }
+    if (i < n) CopyRun<TEST, BLEND, OWED>(d + i, s + i, n - i);
 }
 
 // The tint, channel by channel.
@@ -413,21 +433,42 @@ RS_INLINE __m128i TintPair(__m128i f0, __m128i f1, __m128i tint16, bool white) {
     return _mm_packs_epi32(x0, x1);
 }
 
+// The tint as four 16-bit lanes a pixel, for two pixels.
+RS_INLINE __m128i Tint16(const Tint &tint) {
+    return _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                         static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
+                         static_cast<short>(tint.g), static_cast<short>(tint.b));
+}
+
+// Along y, in 32 bits (8.8 fixed point per channel), tinted and put: the
+// upper and lower rows' sums along x of pixels 0, 1 (lo) and 2, 3 (hi),
+// the lower row's weight fy (0..255) in 32-bit lanes.
+template <bool TEST, bool BLEND>
+RS_INLINE void AlongYPut4(uint32_t *d, __m128i topLo, __m128i topHi, __m128i botLo, __m128i botHi, __m128i fy,
+                          __m128i tint16, bool white) {
+    __m128i fyLo, fyHi, gyLo, gyHi;
+    Widen(fy, fyLo, fyHi);
+    Widen(_mm_sub_epi32(_mm_set1_epi32(256), fy), gyLo, gyHi);
+    __m128i f0, f1, f2, f3;
+    MulAdd32(topLo, gyLo, botLo, fyLo, f0, f1);
+    MulAdd32(topHi, gyHi, botHi, fyHi, f2, f3);
+    f0 = _mm_srli_epi32(f0, 8);
+    f1 = _mm_srli_epi32(f1, 8);
+    f2 = _mm_srli_epi32(f2, 8);
+    f3 = _mm_srli_epi32(f3, 8);
+    Put4<TEST, BLEND>(d, TintPair(f0, f1, tint16, white), TintPair(f2, f3, tint16, white));
+}
+
 // Four bilinear samples, shaded and put: texels c00, c10 (upper row), c01,
 // c11 (lower) of each pixel, weights fx, fy (0..255) in 32-bit lanes.
 template <bool TEST, bool BLEND>
 RS_INLINE void SamplePut4(uint32_t *d, __m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx,
                           __m128i fy, const Tint &tint) {
     const __m128i zero = _mm_setzero_si128(), n256 = _mm_set1_epi32(256);
-    __m128i fxLo, fxHi, gxLo, gxHi, fyLo, fyHi, gyLo, gyHi;
+    __m128i fxLo, fxHi, gxLo, gxHi;
     Widen(fx, fxLo, fxHi);
     Widen(_mm_sub_epi32(n256, fx), gxLo, gxHi);
-    Widen(fy, fyLo, fyHi);
-    Widen(_mm_sub_epi32(n256, fy), gyLo, gyHi);
-    const __m128i tint16 = _mm_set_epi16(
-        static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
-        static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
-        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const __m128i tint16 = Tint16(tint);
     // Along x, in 16 bits.
     const auto alongX = [&](__m128i a, __m128i b, __m128i ga, __m128i fb) {
         return _mm_add_epi16(_mm_mullo_epi16(a, ga), _mm_mullo_epi16(b, fb));
@@ -436,15 +477,50 @@ RS_INLINE void SamplePut4(uint32_t *d, __m128i c00, __m128i c10, __m128i c01, __
     const __m128i topHi = alongX(_mm_unpackhi_epi8(c00, zero), _mm_unpackhi_epi8(c10, zero), gxHi, fxHi);
     const __m128i botLo = alongX(_mm_unpacklo_epi8(c01, zero), _mm_unpacklo_epi8(c11, zero), gxLo, fxLo);
     const __m128i botHi = alongX(_mm_unpackhi_epi8(c01, zero), _mm_unpackhi_epi8(c11, zero), gxHi, fxHi);
-    // Along y, in 32 bits: 8.8 fixed point per channel.
-    __m128i f0, f1, f2, f3;
-    MulAdd32(topLo, gyLo, botLo, fyLo, f0, f1);
-    MulAdd32(topHi, gyHi, botHi, fyHi, f2, f3);
-    f0 = _mm_srli_epi32(f0, 8);
-    f1 = _mm_srli_epi32(f1, 8);
-    f2 = _mm_srli_epi32(f2, 8);
-    f3 = _mm_srli_epi32(f3, 8);
-    Put4<TEST, BLEND>(d, TintPair(f0, f1, tint16, tint.white), TintPair(f2, f3, tint16, tint.white));
+    AlongYPut4<TEST, BLEND>(d, topLo, topHi, botLo, botHi, fy, tint16, tint.white);
+}
+
+// Texel pairs: the texels at x' and x' + 1 of a texture row, where the two
+// columns a sample falls between are clamped to one (x0 = x1) are read as
+// a pair whose other texel has no weight (fx' 0 on the left edge, 256 on
+// the right), which gives the same weighted sum.  Needs a texture two
+// texels wide at least.
+struct PairCol {
+    int x;          // the pair's left texel, 0 .. width - 2
+    uint32_t fx;    // the right one's weight, 0 .. 256
+};
+
+inline PairCol PairAt(int width, int32_t si) {
+    const int x0 = si >> 8;
+    if (x0 < 0) return {0, 0};
+    if (x0 > width - 2) return {width - 2, 256};
+    return {x0, static_cast<uint32_t>(si & 0xFF)};
+}
+
+// A pixel's weights for its texel pair, (256 - fx') four times then fx'
+// four times, for pixels 0 .. 3 of fx (32-bit lanes).
+RS_INLINE void PairWeights(__m128i fx, __m128i w[4]) {
+    const __m128i g16 = _mm_packs_epi32(_mm_sub_epi32(_mm_set1_epi32(256), fx), fx);   // g0..g3 f0..f3
+    const __m128i gf = _mm_unpacklo_epi16(g16, _mm_unpackhi_epi64(g16, g16));         // g0 f0 g1 f1 ..
+    const __m128i a = _mm_unpacklo_epi16(gf, gf), b = _mm_unpackhi_epi16(gf, gf);
+    w[0] = _mm_unpacklo_epi32(a, a);
+    w[1] = _mm_unpackhi_epi32(a, a);
+    w[2] = _mm_unpacklo_epi32(b, b);
+    w[3] = _mm_unpackhi_epi32(b, b);
+}
+
+// Along x for two pixels from their texel pairs p0, p1 (64-bit loads) and
+// weights w0, w1: each channel's left x (256 - fx') + right x fx', in the
+// 16-bit lanes of pixel 0 then pixel 1, as the gathered path has them.
+RS_INLINE __m128i AlongXPairs(__m128i p0, __m128i p1, __m128i w0, __m128i w1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(p0, zero), w0);
+    const __m128i m1 = _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), w1);
+    return _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1));
+}
+
+RS_INLINE __m128i LoadPair(const uint32_t *p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
 }
 
 inline __m128i Gather4(const uint32_t *r0, const uint32_t *r1, const uint32_t *r2, const uint32_t *r3,
@@ -476,6 +552,72 @@ void SampleRow(uint32_t *d, const Rows &rows, const Cols *cols, int64_t n, const
 #endif
     for (; i < n; ++i) SampleAtPut<TEST, BLEND>(d + i, rows, cols[i].x0, cols[i].x1, cols[i].fx, tint);
 }
+
+#if defined(__SSE2__)
+// SampleRow from texel pairs: pcols[i] the pairs, w[i] their weights
+// (PairWeights), four pixels at a time; the last n % 4 are not drawn.
+template <bool TEST, bool BLEND>
+void SampleRowPairs(uint32_t *d, const Rows &rows, const PairCol *pcols, const __m128i *w, int64_t n,
+                    const Tint &tint) {
+    const __m128i fy = _mm_set1_epi32(static_cast<int>(rows.fy));
+    const __m128i tint16 = Tint16(tint);
+    const uint32_t *r0 = rows.row0, *r1 = rows.row1;
+    for (int64_t i = 0; i + 4 <= n; i += 4) {
+        const PairCol *c = pcols + i;
+        const __m128i *wi = w + i;
+        const __m128i topLo = AlongXPairs(LoadPair(r0 + c[0].x), LoadPair(r0 + c[1].x), wi[0], wi[1]);
+        const __m128i topHi = AlongXPairs(LoadPair(r0 + c[2].x), LoadPair(r0 + c[3].x), wi[2], wi[3]);
+        const __m128i botLo = AlongXPairs(LoadPair(r1 + c[0].x), LoadPair(r1 + c[1].x), wi[0], wi[1]);
+        const __m128i botHi = AlongXPairs(LoadPair(r1 + c[2].x), LoadPair(r1 + c[3].x), wi[2], wi[3]);
+        AlongYPut4<TEST, BLEND>(d + i, topLo, topHi, botLo, botHi, fy, tint16, tint.white);
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// SampleSpan from texel pairs, four pixels at a time; si and ti have room
+// for n rounded up to four (a last group short of four fills it with its
+// last position, and only its first pixels are put).
+template <bool TEST, bool BLEND>
+void SampleSpanPairs(uint32_t *d, const RsTexture &t, int32_t *si, int32_t *ti, int64_t n, const Tint &tint) {
+    const __m128i tint16 = Tint16(tint);
+    for (int64_t i = 0; i < n; i += 4) {
+        const int64_t left = n - i;
+        uint32_t spare[4];
+        uint32_t *out = d + i;
+        if (left < 4) {
+            for (int64_t k = 0; k < 4; ++k) {
+                if (k < left) spare[k] = out[k];
+                else si[i + k] = si[i + left - 1], ti[i + k] = ti[i + left - 1];
+            }
+            out = spare;
+        }
+        const uint32_t *up[4], *down[4];
+        uint32_t fx[4], fy[4];
+        for (int k = 0; k < 4; ++k) {
+            const PairCol c = PairAt(t.width, si[i + k]);
+            const Rows r = RowsAt(t, ti[i + k]);
+            up[k] = r.row0 + c.x;
+            down[k] = r.row1 + c.x;
+            fx[k] = c.fx;
+            fy[k] = r.fy;
+        }
+        __m128i w[4];
+        PairWeights(_mm_set_epi32(static_cast<int>(fx[3]), static_cast<int>(fx[2]), static_cast<int>(fx[1]),
+                                  static_cast<int>(fx[0])), w);
+        const __m128i topLo = AlongXPairs(LoadPair(up[0]), LoadPair(up[1]), w[0], w[1]);
+        const __m128i topHi = AlongXPairs(LoadPair(up[2]), LoadPair(up[3]), w[2], w[3]);
+        const __m128i botLo = AlongXPairs(LoadPair(down[0]), LoadPair(down[1]), w[0], w[1]);
+        const __m128i botHi = AlongXPairs(LoadPair(down[2]), LoadPair(down[3]), w[2], w[3]);
+        AlongYPut4<TEST, BLEND>(out, topLo, topHi, botLo, botHi,
+                                _mm_set_epi32(static_cast<int>(fy[3]), static_cast<int>(fy[2]),
+                                              static_cast<int>(fy[1]), static_cast<int>(fy[0])),
+                                tint16, tint.white);
+        if (left < 4)
+            for (int64_t k = 0; k < left; ++k) d[i + k] = spare[k];
+    }
+}
+#endif
 
 // A run of samples at texel positions si[i], ti[i] (1/256 texel).
 template <bool TEST, bool BLEND>
@@ -531,21 +673,6 @@ Edge MakeEdge(const Point &p, const Point &q) {
     return {-dy, dx, dy * p.x - dx * p.y - (include ? 0 : 1)};
 }
 
-// Narrows [lo, hi] to the pixels of row centre Y inside the edge.
-void ClipSpan(const Edge &e, int64_t Y, int64_t &lo, int64_t &hi) {
-    const int64_t k = e.a * 256;
-    const int64_t m = e.a * 128 + e.b * Y + e.c;   // e at the centre of pixel 0 of the row
-    if (k > 0) {
-        const int64_t first = -FloorDiv(m, k);      // ceil(-m / k)
-        if (first > lo) lo = first;
-    } else if (k < 0) {
-        const int64_t last = FloorDiv(m, -k);
-        if (last < hi) hi = last;
-    } else if (m < 0) {
-        hi = lo - 1;
-    }
-}
-
 // Texture coordinates over the picture: s(px, py) = s0 + sx px + sy py in
 // 1/256 texel, where an integer s lands on a texel centre.
 struct Plane {
@@ -582,6 +709,75 @@ inline int32_t TexelFixed(double s, int size) {
     return static_cast<int32_t>(s + 1024.0) - 1024;
 }
 
+// TexelFixed(row + step x, size) for x = first .. first + n - 1, into out
+// (two at a time where SSE2 is there: the same operations on doubles).
+void TexelRun(double row, double step, int64_t first, int64_t n, int size, int32_t *out) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        const __m128d r = _mm_set1_pd(row), k = _mm_set1_pd(step), lowest = _mm_set1_pd(-512.0);
+        const __m128d highest = _mm_set1_pd((size + 1) * 256.0), offset = _mm_set1_pd(1024.0);
+        const __m128i back = _mm_set1_epi32(1024);
+        for (; i + 2 <= n; i += 2) {
+            const double x = static_cast<double>(first + i);
+            __m128d v = _mm_add_pd(r, _mm_mul_pd(k, _mm_set_pd(x + 1.0, x)));
+            v = _mm_min_pd(_mm_max_pd(v, lowest), highest);   // max gives -512 for NaN, as TexelFixed
+            const __m128i q = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_add_pd(v, offset)), back);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), q);
+        }
+    }
+#endif
+    for (; i < n; ++i) out[i] = TexelFixed(row + step * static_cast<double>(first + i), size);
+}
+
+// An edge's limit on each row's span, walked down the rows without a
+// division: floor(m / K) for the edge's value m at the row's first pixel
+// centre (K = |a| 256), with its remainder, and the same for the step from
+// one row to the next.  A horizontal edge (K = 0) keeps m itself.
+struct EdgeWalk {
+    int64_t K;
+    bool first;       // a > 0: the limit is the span's first pixel, else its last
+    int64_t q, r;     // m = q K + r, 0 <= r < K
+    int64_t dq, dr;
+};
+
+EdgeWalk StartWalk(const Edge &e, int64_t Y) {
+    const int64_t k = e.a * 256, m = e.a * 128 + e.b * Y + e.c, step = e.b * 256;
+    EdgeWalk w{};
+    w.first = k > 0;
+    w.K = k > 0 ? k : -k;
+    if (w.K == 0) {
+        w.q = m;
+        w.dq = step;
+        return w;
+    }
+    w.q = FloorDiv(m, w.K);
+    w.r = m - w.q * w.K;
+    w.dq = FloorDiv(step, w.K);
+    w.dr = step - w.dq * w.K;
+    return w;
+}
+
+// Narrows [lo, hi] to the pixels of the walk's row inside the edge.
+inline void Clip(const EdgeWalk &w, int64_t &lo, int64_t &hi) {
+    if (w.K == 0) {
+        if (w.q < 0) hi = lo - 1;
+    } else if (w.first) {
+        if (-w.q > lo) lo = -w.q;   // ceil(-m / K)
+    } else if (w.q < hi) {
+        hi = w.q;
+    }
+}
+
+inline void Step(EdgeWalk &w) {
+    w.q += w.dq;
+    w.r += w.dr;
+    if (w.K != 0 && w.r >= w.K) {
+        w.r -= w.K;
+        ++w.q;
+    }
+}
+
 // shared: the quad's plane, when both its triangles lie in one (else each
 // triangle makes its own).
 template <bool TEST, bool BLEND>
@@ -612,10 +808,14 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
     const int64_t rowHi = std::min<int64_t>(RS_HEIGHT - 1, (maxY >> 8) + 1);
     const int64_t colLo = std::max<int64_t>(0, (minX >> 8) - 1);
     const int64_t colHi = std::min<int64_t>(RS_WIDTH - 1, (maxX >> 8) + 1);
+    EdgeWalk walk[3];
+    for (int k = 0; k < 3; ++k) walk[k] = StartWalk(e[k], rowLo * 256 + 128);
     for (int64_t py = rowLo; py <= rowHi; ++py) {
-        const int64_t Y = py * 256 + 128;
         int64_t lo = colLo, hi = colHi;
-        for (const Edge &ed : e) ClipSpan(ed, Y, lo, hi);
+        for (EdgeWalk &w : walk) {
+            Clip(w, lo, hi);
+            Step(w);
+        }
         if (lo > hi) continue;
         uint32_t *d = Row(py);
         if (!tex) {
@@ -624,12 +824,18 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         }
         const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
         const double tRow = pl.t0 + pl.ty * static_cast<double>(py);
-        int32_t si[RS_WIDTH], ti[RS_WIDTH];
-        for (int64_t px = lo; px <= hi; ++px) {
-            si[px - lo] = TexelFixed(sRow + pl.sx * static_cast<double>(px), tex->width);
-            ti[px - lo] = TexelFixed(tRow + pl.tx * static_cast<double>(px), tex->height);
+        // Room for a last group of four.
+        int32_t si[RS_WIDTH + 4], ti[RS_WIDTH + 4];
+        const int64_t n = hi - lo + 1;
+        TexelRun(sRow, pl.sx, lo, n, tex->width, si);
+        TexelRun(tRow, pl.tx, lo, n, tex->height, ti);
+#if defined(__SSE2__)
+        if (vectors && tex->width >= 2) {
+            SampleSpanPairs<TEST, BLEND>(d + lo, *tex, si, ti, n, tint);
+            continue;
         }
-        SampleSpan<TEST, BLEND>(d + lo, *tex, si, ti, hi - lo + 1, tint);
+#endif
+        SampleSpan<TEST, BLEND>(d + lo, *tex, si, ti, n, tint);
     }
 }
 
@@ -686,6 +892,12 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     int32_t si[RS_WIDTH];
     Cols cols[RS_WIDTH];
     bool colsMade = false;
+#if defined(__SSE2__)
+    // Texel pairs where the texture is wide enough.
+    const bool pairs = vectors && tex->width >= 2;
+    PairCol pcols[RS_WIDTH];
+    __m128i weights[RS_WIDTH];
+#endif
     for (int64_t px = col0; px <= col1; ++px)
         si[px] = TexelFixed(pl.s0 + pl.sy * 0.0 + pl.sx * static_cast<double>(px), tex->width);
     // One texel a pixel, never clamped, on texel centres.
@@ -739,11 +951,31 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
             continue;
         }
         uint32_t *d = Row(py);
+        const int64_t n = col1 - col0 + 1;
         if (!colsMade) {   // the same texels and weights in every row
             for (int64_t px = col0; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
+#if defined(__SSE2__)
+            if (pairs) {
+                for (int64_t px = col0; px <= col1; ++px) pcols[px - col0] = PairAt(tex->width, si[px]);
+                for (int64_t i = 0; i + 4 <= n; i += 4)
+                    PairWeights(_mm_set_epi32(static_cast<int>(pcols[i + 3].fx), static_cast<int>(pcols[i + 2].fx),
+                                              static_cast<int>(pcols[i + 1].fx), static_cast<int>(pcols[i].fx)),
+                                weights + i);
+            }
+#endif
             colsMade = true;
         }
-        SampleRow<TEST, BLEND>(d + col0, RowsAt(*tex, ti), cols + col0, col1 - col0 + 1, tint);
+#if defined(__SSE2__)
+        if (pairs) {
+            const Rows rows = RowsAt(*tex, ti);
+            const int64_t n4 = n & ~int64_t(3);
+            SampleRowPairs<TEST, BLEND>(d + col0, rows, pcols, weights, n4, tint);
+            for (int64_t i = n4; i < n; ++i)
+                SampleAtPut<TEST, BLEND>(d + col0 + i, rows, cols[col0 + i].x0, cols[col0 + i].x1, cols[col0 + i].fx, tint);
+            continue;
+        }
+#endif
+        SampleRow<TEST, BLEND>(d + col0, RowsAt(*tex, ti), cols + col0, n, tint);
     }
     return true;
 }

@@ -336,7 +336,8 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
 
 // Blocks known to be opaque are copied without a look; the picture is the
 // one drawn without that knowledge, for spans that start and end inside a
-// block, a block with one clear texel, and a row whose last block is short.
+// block, a block with one clear texel (the first of a row too), a row whose
+// last block is short, and runs of blocks across the words of bits.
 TEST(Raster, KnownOpaqueBlocksDrawAsTheTexelsSay) {
     const int w = 16 * 5 + 7, h = 4;
     std::vector<uint32_t> texels(w * h);
@@ -344,11 +345,30 @@ TEST(Raster, KnownOpaqueBlocksDrawAsTheTexelsSay) {
     texels[1 * w + 21] &= 0x00FFFFFFu;   // block 1 of row 1 is not opaque
     texels[2 * w + 70] = (texels[2 * w + 70] & 0xFFFFFFu) | 0x80000000u;
     texels[3 * w + w - 1] &= 0x00FFFFFFu;
+    texels[3 * w + 2] &= 0x00FFFFFFu;
     std::vector<uint64_t> bits(RS_OpaqueWords(w) * h);
     RS_FindOpaque(texels.data(), w, h, bits.data());
     EXPECT_EQ(bits[0], 0x1Fu);   // five whole blocks; the short one never counts
     EXPECT_EQ(bits[1], 0x1Du);
     EXPECT_EQ(bits[2], 0x0Fu);
+    EXPECT_EQ(bits[3], 0x1Eu);
+    // A sheet of 90 blocks a row: runs that cross from one word of bits to
+    // the next, all opaque (row 0), broken at the word's end and start (row 1).
+    const int ww = 16 * 90;
+    std::vector<uint32_t> wide(ww * 2);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint32_t>(i * 2246822519u) | 0xFF000000u;
+    wide[ww + 16 * 63 + 9] &= 0x00FFFFFFu;
+    wide[ww + 16 * 64 + 1] &= 0x40FFFFFFu;
+    std::vector<uint64_t> wideBits(RS_OpaqueWords(ww) * 2);
+    RS_FindOpaque(wide.data(), ww, 2, wideBits.data());
+    EXPECT_EQ(wideBits[RS_OpaqueWords(ww)], ~(uint64_t(1) << 63));
+    EXPECT_EQ(wideBits[RS_OpaqueWords(ww) + 1], (uint64_t(1) << 26) - 2);
+    const RsTexture plainWide{wide.data(), ww, 2}, knownWide{wide.data(), ww, 2, wideBits.data()};
+    const RsQuad wideQuads[] = {
+        Rect(0, 60, RS_WIDTH, 2, 16 * 40, 0, RS_WIDTH, 2, 0xFFFFFFFFu),   // blocks 40 .. 79
+        Rect(0, 70, 300, 2, 16 * 63 + 5, 0, 300, 2, 0xFFFFFFFFu),
+        Rect(0, 80, 600, 2, 16 * 20, 0, 600, 2, 0xFFFFFFFFu),             // up to block 57
+    };
     const RsTexture plain{texels.data(), w, h}, known{texels.data(), w, h, bits.data()};
     const RsQuad quads[] = {
         Rect(0, 10, w, h, 0, 0, w, h, 0xFFFFFFFFu),
@@ -362,6 +382,7 @@ TEST(Raster, KnownOpaqueBlocksDrawAsTheTexelsSay) {
             RS_SetState(state == 2, state >= 1);
             RS_Clear(0xFF336699u);
             RS_DrawQuads(k ? &known : &plain, quads, static_cast<int>(std::size(quads)));
+            RS_DrawQuads(k ? &knownWide : &plainWide, wideQuads, static_cast<int>(std::size(wideQuads)));
             pictures[k].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
         }
         EXPECT_TRUE(pictures[0] == pictures[1]) << "state " << state;
