@@ -33,11 +33,19 @@ namespace {
 // start on X slower (the threads' page faults against its mappings) for
 // no earlier first frame.
 constexpr size_t kThreads = 2;
+// What the pictures made ahead and not yet taken may hold at most (pixels
+// and texels; the game's five pictures hold 13 MB), and how many of the
+// largest files are looked at: a pack full of pictures the game never asks
+// for costs no more than this.  What does not fit is left to the game's
+// thread, as before.
+constexpr uint64_t kHeldLimit = 32u << 20;
+constexpr size_t kMostPictures = 16;
 
 struct Picture {
     std::string path;             // as the lookup reads it, with '/'
-    enum { Waiting, Busy, Done, Taken } state = Waiting;
+    enum { Waiting, Busy, Done, Taken, Left } state = Waiting;
     bool read = false, decoded = false;
+    uint64_t cost = 0;            // what it counts for in Preload::held
     std::vector<uint8_t> bytes;
     TextureData tex;
 };
@@ -50,9 +58,12 @@ struct Preload {
     std::vector<Picture> pictures;  // largest first
     bool closed = false;            // the first frame is up: nothing more is kept
     bool texels = false;            // the software renderer draws: its texels made here too
+    uint64_t held = 0;              // bytes of the pictures done and not taken, and of those on their way
     std::vector<std::thread> threads;
 };
 Preload *preload = nullptr;
+
+uint32_t Big32(const uint8_t *b) { return uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
 
 void Worker(Preload *P) {
     for (;;) {
@@ -71,6 +82,20 @@ void Worker(Preload *P) {
         std::vector<uint8_t> bytes;
         TextureData tex;
         const bool read = LookupRead(p->path, bytes);
+        // What its pixels and texels will take, from the header's size (a
+        // file too short for one is refused by the decoder at once).
+        const uint64_t cost = bytes.size() >= 24 ? uint64_t(std::min(Big32(&bytes[16]), 65536u)) *
+                                                       std::min(Big32(&bytes[20]), 65536u) * 8
+                                                 : 0;
+        {
+            std::lock_guard<std::mutex> g(P->mutex);
+            if (P->closed || P->held + cost > kHeldLimit) {
+                p->state = Picture::Left;
+                P->done.notify_all();
+                continue;
+            }
+            P->held += cost;
+        }
         const bool decoded = read && DecodePng(bytes, tex);
         if (decoded && P->texels) {
             // What the software renderer's upload would make first.
@@ -81,7 +106,10 @@ void Worker(Preload *P) {
         p->state = Picture::Done;
         p->read = read;
         p->decoded = decoded;
-        if (!P->closed) {
+        p->cost = cost;
+        if (P->closed) {
+            P->held -= cost;
+        } else {
             p->bytes = std::move(bytes);
             p->tex = std::move(tex);
         }
@@ -100,6 +128,7 @@ void PreloadPictures() {
     if (found.empty()) return;
     std::stable_sort(found.begin(), found.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (found.size() > kMostPictures) found.resize(kMostPictures);
     // The decoder's own one-time start, here rather than on two threads at once.
     IMG_Init(IMG_INIT_PNG);
     preload = new Preload;
@@ -124,13 +153,18 @@ PreloadResult TakePreloaded(const char *gamePath, std::vector<uint8_t> &bytes, T
     if (P->closed) return PRELOAD_NONE;
     for (Picture &p : P->pictures) {
         if (p.path != path) continue;
-        if (p.state == Picture::Waiting || p.state == Picture::Taken) {
+        if (p.state == Picture::Waiting || p.state == Picture::Taken || p.state == Picture::Left) {
             // Not begun: the caller is as quick as any thread would be.
             p.state = Picture::Taken;
             return PRELOAD_NONE;
         }
-        P->done.wait(g, [&p] { return p.state == Picture::Done; });
+        P->done.wait(g, [&p] { return p.state == Picture::Done || p.state == Picture::Left; });
+        if (p.state == Picture::Left) {
+            p.state = Picture::Taken;
+            return PRELOAD_NONE;
+        }
         p.state = Picture::Taken;
+        P->held -= p.cost;
         if (!p.read) return PRELOAD_UNREAD;
         bytes = std::move(p.bytes);
         if (!p.decoded) return PRELOAD_BROKEN;
@@ -149,6 +183,8 @@ void PreloadDone() {
     std::lock_guard<std::mutex> g(P->mutex);
     P->closed = true;
     for (Picture &p : P->pictures) {
+        if (p.state == Picture::Done) P->held -= p.cost;
+        p.cost = 0;
         p.bytes = std::vector<uint8_t>();
         p.tex = TextureData();
     }

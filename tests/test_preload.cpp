@@ -83,13 +83,14 @@ TEST(Preload, TakesTheDataFolderAndPackAndGivesWhatALoadGives) {
     Write(base / "data/top.png", Png(8, 8, 3));
     Write(base / "data/deep/er/x.png", Png(8, 8, 4));
     Write(base / "loose.png", Png(8, 8, 5));
+    Write(base / "data/cgrp/huge.png", Png(2100, 2100, 6));   // beyond what is held ahead
     ResourceShutdown();
     SetResourcePath(0, (mine + "/data").c_str(), (mine + "/data.bin").c_str());
 
     const std::vector<std::string> paths = {
         "cgrp\\back.png", "cgrp\\title.png", "cgrp\\card.png", "cgrp\\combo.png", "cgrp\\help.png",
         "cgrp\\broken.png", "top.png", "deep\\er\\x.png", mine + "\\loose.png", "cgrp\\none.png",
-        "CGRP\\TITLE.PNG",
+        "CGRP\\TITLE.PNG", "cgrp\\huge.png",
     };
     std::vector<Loaded> want;
     for (const std::string &p : paths) want.push_back(ReadAndDecode(p));
@@ -103,8 +104,8 @@ TEST(Preload, TakesTheDataFolderAndPackAndGivesWhatALoadGives) {
     std::set<std::string> names;
     for (const auto &l : listed) names.insert(l.second);
     EXPECT_EQ(names, (std::set<std::string>{"cgrp/back.png", "cgrp/broken.png", "cgrp/card.png",
-                                            "cgrp/combo.png", "cgrp/help.png", "cgrp/title.png",
-                                            "top.png"}));
+                                            "cgrp/combo.png", "cgrp/help.png", "cgrp/huge.png",
+                                            "cgrp/title.png", "top.png"}));
 
     // Taken at once, while the threads are still at work, and again later.
     for (int round = 0; round < 2; ++round) {
