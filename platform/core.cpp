@@ -244,7 +244,10 @@ bool PumpMessages(int) {
 // Shows the last frame drawn; a frame that was not drawn again (the same
 // picture) leaves the screen as it is.
 void PresentFrame(int) {
-    if (R_Active() && !g_opt.headless && frameDrawn) R_Present();
+    if (R_Active() && !g_opt.headless && frameDrawn) {
+        R_Present();
+        W_Presented();
+    }
     frameDrawn = false;
 }
 
@@ -320,6 +323,7 @@ void EndScene() {
     if (!g_opt.headless && frameDrawn && !firstShown) {
         firstShown = true;
         R_Present();
+        W_Presented();
         PreloadDone();
         A_OpenDevice();
         frameDrawn = false;

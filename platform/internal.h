@@ -244,6 +244,12 @@ void W_ReadPointerAhead();
 // True when reading the pointer will most likely need no round trip: the
 // pacing then need not wake early for it.
 bool W_PointerSettled();
+// Waits until the monotonic time until (ns) or until the display server
+// says something first; true when it did, or when the connection cannot be
+// watched (then nothing was waited for).
+bool W_WaitUntilInput(int64_t until);
+// A picture was presented: the next pump runs in any case.
+void W_Presented();
 
 // ---------------------------------------------------------------------------
 // Pacing (pacing.cpp)

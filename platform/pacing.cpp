@@ -96,7 +96,9 @@ void W_Pace(int fps) {
         // expected (it has not moved) one wake-up is enough.
         const Nanos early = 1000000;
         if (W_PointerSettled()) {
-            if (target > now) SleepUntil(target);
+            // One wait for both: the deadline, or the display server
+            // saying something first (then the rest is slept).
+            if (target > now && W_WaitUntilInput(target) && Now() < target) SleepUntil(target);
             W_ReadPointerAhead();
         } else {
             if (target > now + early) SleepUntil(target - early);

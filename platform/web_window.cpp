@@ -41,6 +41,8 @@ void W_Events(bool *closed) {
     *closed = false;
 }
 
+void W_Presented() {}
+
 bool W_TakeExposed() { return EM_ASM_INT({ return Module.velmoraPage.takeExposed() ? 1 : 0; }) != 0; }
 
 // 60 frames a second whatever the display's rate: the page keeps a clock

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 #endif
+#include <ctime>
 
 #include <algorithm>
 #include <cstdint>
@@ -94,6 +95,7 @@ static void DropX11() {
     internAtom = nullptr;
     getProperty = nullptr;
     xFree = nullptr;
+    x11Display = nullptr;
     if (x11Library) SDL_UnloadObject(x11Library);
     x11Library = nullptr;
 }
@@ -112,10 +114,28 @@ static bool X11Pointer(int *x, int *y) {
 // of the pointer, so what came since is in Xlib's queue or still unread on
 // the socket: one poll tells, with no round trip.
 static bool X11InputArrived() {
-    if (QLength(x11Display) > 0) return true;
+    if (!x11Display || QLength(x11Display) > 0) return true;
     pollfd p{ConnectionNumber(x11Display), POLLIN, 0};
     return poll(&p, 1, 0) != 0;
 }
+
+// Waits until the monotonic time given, in ns, or until something comes
+// from the X server first; true when something came (or may have: the
+// connection cannot be watched).  A signal ends the wait early, as input.
+static bool X11WaitForInput(int64_t until) {
+    if (!x11Display || QLength(x11Display) > 0) return true;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = until - (static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec);
+    if (left <= 0) return X11InputArrived();
+    const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    pollfd p{ConnectionNumber(x11Display), POLLIN, 0};
+    return ppoll(&p, 1, &wait, nullptr) != 0;
+}
+
+// Xlib's count of the requests it has made: a pump flushes them (its
+// first look at the queue sends what is buffered).
+static unsigned long X11Requests() { return x11Display ? NextRequest(x11Display) : 0; }
 
 // A window manager names its check window on the root window; on a bare X
 // server the window gets no frame, and there is none to wait for.
@@ -138,6 +158,8 @@ static void FindX11() {}
 static void DropX11() {}
 static bool X11Pointer(int *, int *) { return false; }
 static bool X11InputArrived() { return true; }
+static bool X11WaitForInput(int64_t) { return true; }
+static unsigned long X11Requests() { return 0; }
 static bool X11WindowManager() { return false; }
 #endif
 
@@ -537,6 +559,19 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
 
 static void PointerMayHaveMoved();
 
+// SDL's pump asks Xlib four times a frame whether the X server has said
+// anything, each a read of the socket.  Once the server has been silent
+// for a second (SDL's own deferred work, a focus change settling, is done
+// by then), a frame with nothing in Xlib's queue or on the socket skips
+// the pump and takes only what SDL's queue holds.  After anything that
+// waited for an answer of the server (a present, a reading of the pointer)
+// the pump runs: what came meanwhile may sit in the library, out of sight.
+static constexpr int PUMP_AFTER_EVENTS = 60;   // frames
+static int framesWithoutEvents;
+static bool connectionUsed = true;
+
+void W_Presented() { connectionUsed = true; }
+
 // Handles what is pending; while the window is inactive, waits for events
 // until it is active again.  Quit and close end the wait, and once one has
 // been seen the game is never held again: it has frames left to run before
@@ -545,11 +580,22 @@ void W_Events(bool *closed) {
     static bool closing;
     if (!window) return;
     SDL_Event e;
+    bool any = false;
     auto handle = [&] {
+        any = true;
         PointerMayHaveMoved();
         if (!H_Event(e)) HandleEvent(e, closed);
     };
-    while (SDL_PollEvent(&e)) handle();
+    static unsigned long requestsSeen;
+    const bool pump = framesWithoutEvents < PUMP_AFTER_EVENTS || connectionUsed ||
+                      X11Requests() != requestsSeen || X11InputArrived();
+    connectionUsed = false;
+    if (pump) {
+        while (SDL_PollEvent(&e)) handle();
+        requestsSeen = X11Requests();
+    } else {
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle();
+    }
     H_Update();
     // The rules page holds the game as an inactive window does.
     while ((!Active() || H_Shown()) && !*closed && !closing) {
@@ -562,6 +608,7 @@ void W_Events(bool *closed) {
         closing = true;
         H_Closing();
     }
+    framesWithoutEvents = any ? 0 : std::min(framesWithoutEvents + 1, PUMP_AFTER_EVENTS);
 }
 
 // ---------------------------------------------------------------------------
@@ -584,6 +631,8 @@ static int askedX, askedY;
 static int framesSinceAsked;
 static constexpr int ASK_AT_LEAST_EVERY = 30;   // frames
 
+static bool quietAtDeadline;       // the pacing's wait saw nothing come
+
 static void PointerMayHaveMoved() { askedValid = false; }
 
 // True when the pointer cannot have moved against the window since the
@@ -597,12 +646,15 @@ static bool PointerSettled() {
 static void PointerInWindow(int *x, int *y) {
     *x = *y = 0;
     if (!window) return;
-    if (PointerSettled() && !X11InputArrived()) {
+    const bool quiet = quietAtDeadline;
+    quietAtDeadline = false;
+    if (PointerSettled() && (quiet || !X11InputArrived())) {
         ++framesSinceAsked;
         *x = askedX;
         *y = askedY;
         return;
     }
+    connectionUsed = true;   // a round trip
     if (X11Pointer(x, y)) {
         askedX = *x;
         askedY = *y;
@@ -616,6 +668,15 @@ static void PointerInWindow(int *x, int *y) {
     SDL_GetWindowPosition(window, &wx, &wy);
     *x = gx - wx;
     *y = gy - wy;
+}
+
+// The pacing's wait for the frame ends early when the X server says
+// something; a wait that reached its deadline has told the pointer's
+// reading that nothing came.
+bool W_WaitUntilInput(int64_t until) {
+    const bool arrived = X11WaitForInput(until);
+    quietAtDeadline = !arrived;
+    return arrived;
 }
 
 void W_ReadPointerAhead() {
