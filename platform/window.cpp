@@ -561,16 +561,18 @@ static void PointerMayHaveMoved();
 
 // SDL's pump asks Xlib four times a frame whether the X server has said
 // anything, each a read of the socket.  Once the server has been silent
-// for a second (SDL's own deferred work, a focus change settling, is done
-// by then), a frame with nothing in Xlib's queue or on the socket skips
-// the pump and takes only what SDL's queue holds.  After anything that
-// waited for an answer of the server (a present, a reading of the pointer)
-// the pump runs: what came meanwhile may sit in the library, out of sight.
+// for a second, a frame with nothing in Xlib's queue or on the socket
+// skips the pump and takes only what SDL's queue holds.  The second covers
+// what SDL's X11 pump holds back and hands on at a later call (a focus
+// change settles for 200 ms).  After a request, or a reading of the
+// pointer, the next frame pumps (the pump sends what Xlib has buffered, and
+// what came during a round trip may sit in the library, out of sight of
+// the socket); after a present, the next second does.
 static constexpr int PUMP_AFTER_EVENTS = 60;   // frames
 static int framesWithoutEvents;
-static bool connectionUsed = true;
+static bool connectionUsed = true, presented;
 
-void W_Presented() { connectionUsed = true; }
+void W_Presented() { presented = true; }
 
 // Handles what is pending; while the window is inactive, waits for events
 // until it is active again.  Quit and close end the wait, and once one has
@@ -587,9 +589,10 @@ void W_Events(bool *closed) {
         if (!H_Event(e)) HandleEvent(e, closed);
     };
     static unsigned long requestsSeen;
+    if (X11InputArrived() || presented) framesWithoutEvents = 0;
     const bool pump = framesWithoutEvents < PUMP_AFTER_EVENTS || connectionUsed ||
-                      X11Requests() != requestsSeen || X11InputArrived();
-    connectionUsed = false;
+                      X11Requests() != requestsSeen;
+    connectionUsed = presented = false;
     if (pump) {
         while (SDL_PollEvent(&e)) handle();
         requestsSeen = X11Requests();

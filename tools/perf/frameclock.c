@@ -5,10 +5,12 @@
  *
  * The game is not changed and writes no trace.  These SDL calls are wrapped:
  *
- * - SDL_PollEvent: the call that finds no event left ends the event loop
- *   of a frame's PumpMessages, once per frame, just before the wait for the
- *   next frame time.  Tick n is the pump that precedes frame n, so frame n's
- *   work lies between ticks n and n + 1.
+ * - SDL_PollEvent, and SDL_PeepEvents taking events: the call that finds
+ *   no event left ends the event loop of a frame's PumpMessages, once per
+ *   frame, just before the wait for the next frame time (a still frame
+ *   whose X server has said nothing takes SDL's queue with SDL_PeepEvents
+ *   instead of pumping).  Tick n is the pump that precedes frame n, so
+ *   frame n's work lies between ticks n and n + 1.
  * - SDL_GL_SwapWindow, SDL_UpdateWindowSurface,
  *   SDL_UpdateWindowSurfaceRects and SDL_RenderPresent: a picture
  *   presented, by the GL renderer, by the software one through the window
@@ -44,6 +46,7 @@ static int (*realUpdate)(void *);
 static int (*realUpdateRects)(void *, const void *, int);
 static void (*realRenderPresent)(void *);
 static int (*realPoll)(void *);
+static int (*realPeep)(void *, int, int, uint32_t, uint32_t);
 
 static int64_t Now(clockid_t c) {
     struct timespec ts;
@@ -106,6 +109,14 @@ int SDL_PollEvent(void *event) {
     if (!realPoll) realPoll = (int (*)(void *))dlsym(RTLD_NEXT, "SDL_PollEvent");
     const int got = realPoll(event);
     if (!got) Record('t', 0);
+    return got;
+}
+
+int SDL_PeepEvents(void *events, int numevents, int action, uint32_t minType, uint32_t maxType) {
+    if (!realPeep)
+        realPeep = (int (*)(void *, int, int, uint32_t, uint32_t))dlsym(RTLD_NEXT, "SDL_PeepEvents");
+    const int got = realPeep(events, numevents, action, minType, maxType);
+    if (got == 0 && action == 2) Record('t', 0);   // SDL_GETEVENT
     return got;
 }
 
