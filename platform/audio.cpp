@@ -146,6 +146,7 @@ void PlaySoundEffect(int32_t handle, int, int) {
     if (TraceOn()) TraceCall("[\"se_play\"," + std::to_string(handle) + "]");
     if (!ValidEffect(handle)) return;
     Lock();
+    if (effects[handle].frames > 0) WakeDevice();
     effects[handle].pos = 0;   // again while it sounds: from the start
     effects[handle].playing = effects[handle].frames > 0;
     Unlock();
@@ -200,6 +201,7 @@ void PlayMusic(int32_t handle) {
     if (!ValidPiece(handle)) return;
     Lock();
     Piece &p = pieces[handle];
+    if (p.target > 0) WakeDevice();
     p.playing = true;
     p.fresh = true;
     p.pos = 0;
@@ -214,6 +216,7 @@ void SetMusicVolume(int32_t handle, float percent) {
     const float target = snd::MusicGain(percent);
     Lock();
     Piece &p = pieces[handle];
+    if (p.playing && target > 0) WakeDevice();
     p.target = target;
     if (!p.playing || p.fresh) {
         // Nothing has sounded yet: start at the new level.

@@ -32,7 +32,7 @@ static const char USAGE[] =
     "  --timedemo           headless, replay as fast as possible, print the speed\n"
     "  --scale N            window of N x 640 by N x 480 (1 to 4)\n"
     "  --renderer R         auto (GL with a GPU, else software), gl or software\n"
-    "  --verbose            say which renderer draws, and why\n"
+    "  --verbose            say which renderer draws and why, when the sound rests\n"
     "  --draw-all           headless: draw every frame in full, as a screenshot would\n"
     "  --help, --version\n";
 

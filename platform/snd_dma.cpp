@@ -32,6 +32,10 @@ constexpr int kDeviceSamples = 2048;
 // that it outlives any device and a std::mutex's destructor does nothing.
 std::mutex mixMutex;
 bool stopped = false;   // the process is ending: the callback only fills silence
+// The device rests: closed while nothing could be heard (below).  Both
+// with the mixer locked.
+bool asleep = false;
+bool wakeAsked = false;   // a sound wants the device: the clock below stands
 
 // The device, owned by the watcher thread once it runs (by A_Init's
 // thread before, and by A_Shutdown's after it has stopped).
@@ -47,6 +51,12 @@ uint64_t outFrames = 0;
 constexpr auto kWatchPlaying = std::chrono::milliseconds(250);
 constexpr auto kWatchSilent = std::chrono::milliseconds(100);
 constexpr auto kRetry = std::chrono::seconds(1);
+// A device that has played nothing that could be heard for this long is
+// closed until a sound wants it: the sound server's client otherwise wakes
+// a hundred times a second to feed it silence.  While it rests the watcher
+// looks in seldom; a sound that wants the device wakes it at once.
+constexpr int64_t kRestAfter = 2000000000;   // ns
+constexpr auto kWatchResting = std::chrono::seconds(1);
 // How long A_Shutdown waits for the watcher, which may be inside SDL
 // opening a device on a server that does not answer.
 constexpr auto kWatcherGrace = std::chrono::milliseconds(500);
@@ -57,6 +67,8 @@ struct Watcher {
     std::mutex mutex;
     std::condition_variable wake, done;
     bool quit = false, finished = false;
+    bool wanted = false;   // a sound wants the resting device open
+    int64_t askedAt = 0;   // since when (steady clock, ns)
     std::thread thread;
 };
 Watcher *watcher = nullptr;
@@ -67,13 +79,21 @@ int64_t Now() {
         .count();
 }
 
+// Set when the device opens after a rest; the first callback after it
+// says, with --verbose, how long the sound waited.
+std::atomic<int64_t> wokenAt{0};
+
 void SDLCALL DeviceCallback(void *, Uint8 *stream, int len) {
     std::lock_guard<std::mutex> g(mixMutex);
-    lastCallback.store(Now(), std::memory_order_relaxed);
-    if (stopped)
+    const int64_t now = Now();
+    lastCallback.store(now, std::memory_order_relaxed);
+    if (stopped || asleep)
         std::memset(stream, 0, size_t(len));
     else
         Mix(reinterpret_cast<int16_t *>(stream), len / 4);
+    if (const int64_t asked = wokenAt.exchange(0, std::memory_order_relaxed))
+        std::fprintf(stderr, "velmora: the sound device is open again: its first block %.1f ms "
+                             "after the sound that wanted it\n", (now - asked) / 1e6);
 }
 
 SDL_AudioDeviceID OpenDefault() {
@@ -164,48 +184,134 @@ void Release() {
     driverUp = false;
 }
 
-// Moves the mixer on to now while nobody hears it.
+// Moves the mixer on to now while nobody hears it (with the mixer locked).
+// While a sound waits for the resting device to open it stands, so that
+// the sound starts from its beginning.
 struct SilentClock {
     int64_t start = 0, moved = 0;   // ns; sample frames moved since start
     void Begin(int64_t at) { start = at, moved = 0; }
     void Tick() {
+        if (wakeAsked) return;
         const int64_t due = (Now() - start) / 1000 * kRate / 1000000;
-        std::lock_guard<std::mutex> g(mixMutex);
         if (!stopped) Advance(due - moved);
         moved = due;
     }
 };
+SilentClock silentClock;   // with the mixer locked
+
+void Tick() {
+    std::lock_guard<std::mutex> g(mixMutex);
+    silentClock.Tick();
+}
+
+// Nothing the mixer makes can be heard: no effect plays, and every piece
+// that plays is held at volume 0 (with the mixer locked).
+bool Inaudible() {
+    for (const Effect &e : effects)
+        if (e.used && e.playing) return false;
+    for (const Piece &p : pieces)
+        if (p.used && p.playing && !(p.gain == 0.0f && p.target == 0.0f && p.rampLeft == 0))
+            return false;
+    return true;
+}
+
+bool verbose = false;
+
+// The device went away, or did not open again after a rest: the mixer
+// moves on by the clock from at, and the device is looked for every second.
+void Lost(int64_t at) {
+    std::fprintf(stderr, "velmora: the audio device went away; sound resumes when one is back\n");
+    {
+        std::lock_guard<std::mutex> g(mixMutex);
+        audible = false;
+        asleep = wakeAsked = false;
+        silentClock.Begin(at);
+    }
+    Release();
+}
+
+// Opens the device again after a rest; false when it does not open.
+bool Reopen(int64_t asked) {
+    device = OpenDefault();
+    if (!device) return false;
+    {
+        std::lock_guard<std::mutex> g(mixMutex);
+        asleep = wakeAsked = false;
+    }
+    if (verbose) wokenAt.store(asked, std::memory_order_relaxed);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
 
 void Watch(Watcher *W, bool playing) {
-    SilentClock clock;
-    clock.Begin(Now());
+    {
+        std::lock_guard<std::mutex> g(mixMutex);
+        silentClock.Begin(Now());
+    }
+    bool resting = false;
+    int64_t quietSince = 0, askedAt = 0;
     // A driver that plays nowhere by request is not looked past.
     const bool retry = playing || driverUp == false;
     auto nextTry = std::chrono::steady_clock::now() + kRetry;
     for (;;) {
+        bool wanted;
         {
             std::unique_lock<std::mutex> g(W->mutex);
-            if (W->wake.wait_for(g, playing ? kWatchPlaying : kWatchSilent, [W] { return W->quit; }))
-                break;
+            const auto period = resting ? kWatchResting : playing ? kWatchPlaying : kWatchSilent;
+            if (W->wake.wait_for(g, period, [W] { return W->quit || W->wanted; }) && W->quit) break;
+            wanted = W->wanted;
+            W->wanted = false;
+            askedAt = W->askedAt;
         }
-        if (playing) {
-            if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) continue;
-            std::fprintf(stderr, "velmora: the audio device went away; sound resumes when one is back\n");
-            {
-                std::lock_guard<std::mutex> g(mixMutex);
-                audible = false;
+        if (resting) {
+            if (!wanted) {
+                Tick();
+                continue;
             }
-            // The music goes on from the last block the device took.
-            clock.Begin(lastCallback.load(std::memory_order_relaxed));
-            Release();
-            playing = false;
-            nextTry = std::chrono::steady_clock::now() + kRetry;
+            resting = false;
+            if (!Reopen(askedAt)) {
+                Lost(Now());
+                playing = false;
+                nextTry = std::chrono::steady_clock::now() + kRetry;
+            }
             continue;
         }
-        clock.Tick();
+        if (playing) {
+            if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+                // The music goes on from the last block the device took.
+                Lost(lastCallback.load(std::memory_order_relaxed));
+                playing = false;
+                nextTry = std::chrono::steady_clock::now() + kRetry;
+                continue;
+            }
+            // Rests once nothing could be heard for kRestAfter.  Marked
+            // resting first, with the mixer locked, so that a sound played
+            // from here on asks for the device again.
+            {
+                std::lock_guard<std::mutex> g(mixMutex);
+                if (stopped || !Inaudible()) {
+                    quietSince = 0;
+                    continue;
+                }
+                const int64_t now = Now();
+                if (!quietSince) quietSince = now;
+                if (now - quietSince < kRestAfter) continue;
+                quietSince = 0;
+                asleep = true;   // the callback fills silence until the close
+                silentClock.Begin(now);
+            }
+            // A sound played during the close finds the device wanted at
+            // the next wait, which then returns at once.
+            SDL_CloseAudioDevice(device);
+            device = 0;
+            resting = true;
+            if (verbose) std::fprintf(stderr, "velmora: nothing to hear: the sound device rests\n");
+            continue;
+        }
+        Tick();
         if (!retry || std::chrono::steady_clock::now() < nextTry) continue;
         nextTry = std::chrono::steady_clock::now() + kRetry;
-        clock.Tick();
+        Tick();
         if (TryOpen(nullptr)) {
             std::fprintf(stderr, "velmora: sound on %s\n", SDL_GetCurrentAudioDriver());
             RequestMissingSynths();
@@ -237,6 +343,20 @@ void WavHeader(uint8_t h[44], uint64_t frames) {
 }  // namespace
 
 void Lock() { mixMutex.lock(); }
+
+void WakeDevice() {
+    if (!asleep || wakeAsked || stopped) return;
+    silentClock.Tick();   // the music moved on to now, then stands
+    wakeAsked = true;
+    if (Watcher *W = watcher) {
+        {
+            std::lock_guard<std::mutex> g(W->mutex);
+            W->wanted = true;
+            W->askedAt = Now();
+        }
+        W->wake.notify_one();
+    }
+}
 void Unlock() { mixMutex.unlock(); }
 
 void StopMixing() {
@@ -273,6 +393,7 @@ void OpenDevice(bool othersRunning) {
 }
 
 void WatchDevice() {
+    verbose = g_opt.verbose;
     watcher = new Watcher;
     watcher->thread = std::thread(Watch, watcher, device != 0 && audible);
 }

@@ -84,7 +84,12 @@ bool Stopped();
 // are up), ALSA is hushed through its own handler instead.
 void OpenDevice(bool othersRunning);
 // Starts the watcher; after OpenDevice, once the synths are set up.
+// Once nothing could be heard for 2 s (no effect playing, every piece
+// held at volume 0) the watcher closes the device; WakeDevice (with the
+// mixer locked, just before a change that may be heard) has it opened
+// again, and holds the mixer where it is meanwhile.
 void WatchDevice();
+void WakeDevice();
 void CloseDevice();
 // Something can hear the mix: a device plays it (never SDL's dummy driver),
 // or it goes to the --audio-out file.  Read with the mixer locked, or from

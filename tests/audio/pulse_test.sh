@@ -9,6 +9,10 @@
 #             restarted, and the game is heard again
 #   capture   the capture of a demo played in the window holds the sound of
 #             the same demo's --audio-out (correlation at the best offset)
+#   rest      on the title with the music at volume 0 the device closes (no
+#             stream left on the server); the pointer moved onto a menu item
+#             opens it again, and the cursor sound is heard whole, from its
+#             first sample
 # Exit 0 pass, 1 fail, 77 skipped.
 set -uo pipefail
 
@@ -159,6 +163,38 @@ capture)
     kill -0 "$game_pid" 2>/dev/null && fail "the windowed run did not end after 1500 frames"
     sleep 0.5
     "$py" "$here/correlate.py" "$work/demo.wav" "$work/capture1.raw" || fail "the capture does not hold the demo's sound"
+    ;;
+rest)
+    start_server
+    # The music at volume 0, the effects at 100.
+    head -c 16 /dev/zero | { printf '\000\144'; cat; } >"$work/root/user.dat"
+    xdotool mousemove 0 0
+    game --verbose --frames 3600
+    said "the sound device rests" || fail "the device did not close with nothing to hear"
+    [ -z "$(pactl list short sink-inputs)" ] || fail "the device closed but its stream is still on the server"
+    from=$(stat -c %s "$work/capture1.raw")
+    xdotool mousemove --window "$(xdotool search --onlyvisible --pid "$game_pid" | head -n1)" 320 285
+    said "the sound device is open again" || fail "the cursor sound did not open the device"
+    # parec writes in large pieces: wait for 1.5 s of capture past the move.
+    for _ in $(seq 150); do
+        [ "$(stat -c %s "$work/capture1.raw")" -gt $((from + 264600)) ] && break
+        sleep 0.1
+    done
+    "$py" - "$work/capture1.raw" "$from" "$here/../../data/csnd/cursor.wav" <<'PY' || fail "the cursor sound was not heard whole"
+import sys, wave, numpy as np
+cap = np.fromfile(sys.argv[1], dtype='<i2')[int(sys.argv[2]) // 2:].reshape(-1, 2)
+w = wave.open(sys.argv[3])
+ref = np.frombuffer(w.readframes(w.getnframes()), dtype='<i2').astype(float)
+heard = np.flatnonzero(np.abs(cap[:, 0]) > 100)
+if not heard.size:
+    sys.exit("nothing heard after the pointer moved")
+first = int(np.flatnonzero(np.abs(ref) > 100)[0])
+got = cap[heard[0] - first:heard[0] - first + len(ref), 0].astype(float)
+r = float(np.dot(got, ref) / np.sqrt(np.dot(got, got) * np.dot(ref, ref)))
+print(f"the cursor sound against its file, from its first sample: correlation {r:.3f}")
+sys.exit(0 if r > 0.95 else 1)
+PY
+    echo "ok: $(grep 'open again' "$work/game.err")"
     ;;
 *)
     echo "unknown case $case_name"
