@@ -35,6 +35,12 @@ set(VELMORA_PLATFORM_SOURCES
   platform/window_icon.cpp
 )
 
+# FluidSynth's calls, going to the library loaded with dlopen: the desktop's
+# programs do not link FluidSynth (the browser build has no FluidSynth).
+set(VELMORA_FLUID_LOADER_SOURCES
+  platform/snd_fluid_lib.cpp
+)
+
 # The platform of the browser and Node builds (web/CMakeLists.txt): the
 # files above that need none of SDL, SDL_image, PhysFS, FluidSynth and GL,
 # and the web's own in their place.

@@ -74,8 +74,11 @@ bool StartGraphics() {
     bool ok = true;
     if (!g_opt.headless) {
         R_Choose(false);
-        // The pictures are decoded on spare cores while the window opens.
+        // The pictures are decoded and the synthesiser's library loaded on
+        // spare cores while the window opens (after the renderer's choice,
+        // which may fork a probe: no thread may be inside the loader then).
         PreloadPictures();
+        SoundLibraryAhead();
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
     } else if (!g_opt.shots.empty() || g_opt.drawAll) {
         // Drawn in software with no window, unless GL is asked for.

@@ -311,6 +311,9 @@ void H_Closing();
 // are kept as they come (music starts, effects play) and heard from the
 // device's first block.
 void A_Init(bool headless, bool deviceLater = false);
+// Starts loading the music's synthesiser library on a thread of its own
+// (snd_fluid_lib.cpp; nothing in the browser); its first call waits for it.
+void SoundLibraryAhead();
 void A_OpenDevice();
 void A_Shutdown();
 // Headless: mixes one game frame (735 stereo sample frames at 44100 Hz)

@@ -152,8 +152,9 @@ void TellPage(const char *what, int32_t handle, const std::string &name, float v
 // Start and end
 // ---------------------------------------------------------------------------
 
-// The page's sound has no device to wait for.
+// The page's sound has no device to wait for, and no library to load.
 void A_OpenDevice() {}
+void SoundLibraryAhead() {}
 
 void A_Init(bool headless, bool) {
     if (inited) A_Shutdown();
