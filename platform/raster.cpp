@@ -28,6 +28,17 @@
 #include <emmintrin.h>
 #endif
 
+// The AVX2 code is built for any x86 target and chosen at run time.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    !defined(__EMSCRIPTEN__)
+#define RS_AVX2 1
+#define RS_TARGET_AVX2 __attribute__((target("avx2")))
+#define RS_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+#include <immintrin.h>
+#else
+#define RS_AVX2 0
+#endif
+
 #if defined(__GNUC__)
 #define RS_INLINE inline __attribute__((always_inline))
 #else
@@ -47,6 +58,15 @@ constexpr bool vectorsThere = true;
 constexpr bool vectorsThere = false;
 #endif
 bool vectors = vectorsThere;
+
+// Eight pixels at a time with AVX2, where the compiler can build it and
+// the machine has it (asked once); false keeps to four (for tests).
+#if RS_AVX2
+const bool avx2There = __builtin_cpu_supports("avx2");
+#else
+const bool avx2There = false;
+#endif
+bool wide = avx2There;
 
 // The rows still owed the last clear, and its colour.
 bool owed[RS_HEIGHT];
@@ -156,6 +176,26 @@ RS_INLINE void Put4(uint32_t *d, __m128i lo, __m128i hi) {
 
 #endif
 
+#if RS_AVX2
+// FillRun's blend, eight pixels at a time: d = src + Mul255(d, ia) per
+// channel; gives how many pixels it did (n rounded down to eight).
+RS_TARGET_AVX2 int64_t FillBlend8(uint32_t *d, int64_t n, uint32_t src, uint32_t ia) {
+    const __m256i add = _mm256_set1_epi32(static_cast<int>(src));
+    const __m256i mul = _mm256_set1_epi16(static_cast<short>(ia));
+    const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + i));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), mul), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), mul), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), add));
+    }
+    return i;
+}
+#endif
+
 // A run of n pixels all given one colour: the blend's source half is the
 // same for each, so only the destination's is worked out per pixel (four
 // pixels at a time where SSE2 is there).  The same result as Put.
@@ -171,6 +211,9 @@ void FillRun(uint32_t *d, int64_t n, uint32_t c) {
     const uint32_t srcRb = Mul255x2(c & 0x00FF00FFu, a);
     const uint32_t srcAg = a << 16 | Mul255((c >> 8) & 0xFF, a);
     int64_t i = 0;
+#if RS_AVX2
+    if (wide && vectors) i = FillBlend8(d, n, srcAg << 8 | srcRb, ia);
+#endif
 #if defined(__SSE2__)
     const __m128i src = _mm_set1_epi32(static_cast<int>(srcAg << 8 | srcRb));
     const __m128i mul = _mm_set1_epi16(static_cast<short>(ia));
@@ -619,6 +662,190 @@ void SampleSpanPairs(uint32_t *d, const RsTexture &t, int32_t *si, int32_t *ti, 
 }
 #endif
 
+#if RS_AVX2
+// The 4-pixel code above, eight pixels at a time: every 256-bit operation
+// used works on the two 128-bit halves apart, so each half holds what the
+// 128-bit code holds for pixels 0-3 and 4-7, and the arithmetic is the
+// same lane for lane.
+RS_AVX2_INLINE __m256i Both(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+RS_AVX2_INLINE __m256i Mul255x16(__m256i x, __m256i y) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Put4's blend of two pixels in 16-bit lanes over two of the picture's.
+RS_AVX2_INLINE __m256i Blend16(__m256i src, __m256i dst) {
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i keep = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m256i srcMul = _mm256_or_si256(_mm256_and_si256(a, keep), alphaLane);
+    return _mm256_add_epi16(Mul255x16(src, srcMul), Mul255x16(dst, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+}
+
+template <bool TEST, bool BLEND>
+RS_AVX2_INLINE void Put8(uint32_t *d, __m256i lo, __m256i hi) {
+    const __m256i c = _mm256_packus_epi16(lo, hi);
+    if (!BLEND || (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, _mm256_set1_epi32(-1)))) &
+                   0x88888888u) == 0x88888888u) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), c);
+        return;
+    }
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i out = _mm256_packus_epi16(Blend16(lo, _mm256_unpacklo_epi8(old, zero)),
+                                      Blend16(hi, _mm256_unpackhi_epi8(old, zero)));
+    if (TEST) {
+        const __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(c, 24), _mm256_set1_epi32(8));
+        out = _mm256_or_si256(_mm256_and_si256(pass, out), _mm256_andnot_si256(pass, old));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), out);
+}
+
+RS_AVX2_INLINE void Widen8(__m256i w32, __m256i &lo, __m256i &hi) {
+    const __m256i w16 = _mm256_packs_epi32(w32, w32);
+    const __m256i twice = _mm256_unpacklo_epi16(w16, w16);
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+RS_AVX2_INLINE void MulAdd32x8(__m256i a, __m256i wa, __m256i b, __m256i wb, __m256i &lo, __m256i &hi) {
+    const __m256i al = _mm256_mullo_epi16(a, wa), ah = _mm256_mulhi_epu16(a, wa);
+    const __m256i bl = _mm256_mullo_epi16(b, wb), bh = _mm256_mulhi_epu16(b, wb);
+    const __m256i half = _mm256_set1_epi32(128);
+    lo = _mm256_add_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(al, ah), _mm256_unpacklo_epi16(bl, bh)), half);
+    hi = _mm256_add_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(al, ah), _mm256_unpackhi_epi16(bl, bh)), half);
+}
+
+RS_AVX2_INLINE __m256i TintPair8(__m256i f0, __m256i f1, __m256i tint16, bool white) {
+    if (white) {
+        const __m256i h = _mm256_set1_epi32(128);
+        return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(f0, h), 8),
+                                  _mm256_srli_epi32(_mm256_add_epi32(f1, h), 8));
+    }
+    const __m256i bias = _mm256_set1_epi32(32768);
+    const __m256i f16 = _mm256_xor_si256(
+        _mm256_packs_epi32(_mm256_sub_epi32(f0, bias), _mm256_sub_epi32(f1, bias)),
+        _mm256_set1_epi16(static_cast<short>(0x8000)));
+    const __m256i pl = _mm256_mullo_epi16(f16, tint16), ph = _mm256_mulhi_epu16(f16, tint16);
+    const __m256i r = _mm256_set1_epi32(32640), one = _mm256_set1_epi32(1);
+    __m256i x0 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(pl, ph), r), 8);
+    __m256i x1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(pl, ph), r), 8);
+    x0 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x0, one), _mm256_srli_epi32(x0, 8)), 8);
+    x1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x1, one), _mm256_srli_epi32(x1, 8)), 8);
+    return _mm256_packs_epi32(x0, x1);
+}
+
+// AlongYPut4 for pixels 0, 1, 4, 5 (lo) and 2, 3, 6, 7 (hi); fy in pixel order.
+template <bool TEST, bool BLEND>
+RS_AVX2_INLINE void AlongYPut8(uint32_t *d, __m256i topLo, __m256i topHi, __m256i botLo, __m256i botHi,
+                                      __m256i fy, __m256i tint16, bool white) {
+    __m256i fyLo, fyHi, gyLo, gyHi;
+    Widen8(fy, fyLo, fyHi);
+    Widen8(_mm256_sub_epi32(_mm256_set1_epi32(256), fy), gyLo, gyHi);
+    __m256i f0, f1, f2, f3;
+    MulAdd32x8(topLo, gyLo, botLo, fyLo, f0, f1);
+    MulAdd32x8(topHi, gyHi, botHi, fyHi, f2, f3);
+    f0 = _mm256_srli_epi32(f0, 8);
+    f1 = _mm256_srli_epi32(f1, 8);
+    f2 = _mm256_srli_epi32(f2, 8);
+    f3 = _mm256_srli_epi32(f3, 8);
+    Put8<TEST, BLEND>(d, TintPair8(f0, f1, tint16, white), TintPair8(f2, f3, tint16, white));
+}
+
+// AlongXPairs for pixels a, b (low half) and c, e (high half).
+RS_AVX2_INLINE __m256i AlongXPairs8(const uint32_t *a, const uint32_t *b, const uint32_t *c,
+                                           const uint32_t *e, __m256i wac, __m256i wbe) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p = Both(_mm_unpacklo_epi64(LoadPair(a), LoadPair(b)), _mm_unpacklo_epi64(LoadPair(c), LoadPair(e)));
+    const __m256i m0 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), wac);
+    const __m256i m1 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), wbe);
+    return _mm256_add_epi16(_mm256_unpacklo_epi64(m0, m1), _mm256_unpackhi_epi64(m0, m1));
+}
+
+// TintRun eight texels at a time; gives how many it did (n rounded down
+// to eight).
+template <bool TEST, bool BLEND>
+RS_TARGET_AVX2 int64_t TintRun8(uint32_t *d, const uint32_t *s, int64_t n, const Tint &tint) {
+    const __m256i t = _mm256_broadcastsi128_si256(Tint16(tint));
+    const __m256i zero = _mm256_setzero_si256();
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+        Put8<TEST, BLEND>(d + i, Mul255x16(_mm256_unpacklo_epi8(c, zero), t), Mul255x16(_mm256_unpackhi_epi8(c, zero), t));
+    }
+    return i;
+}
+
+// SampleRowPairs eight pixels at a time; gives how many it drew (n
+// rounded down to eight).
+template <bool TEST, bool BLEND>
+RS_TARGET_AVX2 int64_t SampleRowPairs8(uint32_t *d, const Rows &rows, const PairCol *pcols, const __m128i *w,
+                                       int64_t n, const Tint &tint) {
+    const __m256i fy = _mm256_set1_epi32(static_cast<int>(rows.fy));
+    const __m256i tint16 = _mm256_broadcastsi128_si256(Tint16(tint));
+    const uint32_t *r0 = rows.row0, *r1 = rows.row1;
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const PairCol *c = pcols + i;
+        const __m128i *wi = w + i;
+        const __m256i w04 = Both(wi[0], wi[4]), w15 = Both(wi[1], wi[5]);
+        const __m256i w26 = Both(wi[2], wi[6]), w37 = Both(wi[3], wi[7]);
+        const __m256i topLo = AlongXPairs8(r0 + c[0].x, r0 + c[1].x, r0 + c[4].x, r0 + c[5].x, w04, w15);
+        const __m256i topHi = AlongXPairs8(r0 + c[2].x, r0 + c[3].x, r0 + c[6].x, r0 + c[7].x, w26, w37);
+        const __m256i botLo = AlongXPairs8(r1 + c[0].x, r1 + c[1].x, r1 + c[4].x, r1 + c[5].x, w04, w15);
+        const __m256i botHi = AlongXPairs8(r1 + c[2].x, r1 + c[3].x, r1 + c[6].x, r1 + c[7].x, w26, w37);
+        AlongYPut8<TEST, BLEND>(d + i, topLo, topHi, botLo, botHi, fy, tint16, tint.white);
+    }
+    return i;
+}
+
+// SampleSpanPairs eight pixels at a time; si and ti have room for n
+// rounded up to eight.
+template <bool TEST, bool BLEND>
+RS_TARGET_AVX2 void SampleSpanPairs8(uint32_t *d, const RsTexture &t, int32_t *si, int32_t *ti, int64_t n,
+                                     const Tint &tint) {
+    const __m256i tint16 = _mm256_broadcastsi128_si256(Tint16(tint));
+    for (int64_t i = 0; i < n; i += 8) {
+        const int64_t left = n - i;
+        uint32_t spare[8];
+        uint32_t *out = d + i;
+        if (left < 8) {
+            for (int64_t k = 0; k < 8; ++k) {
+                if (k < left) spare[k] = out[k];
+                else si[i + k] = si[i + left - 1], ti[i + k] = ti[i + left - 1];
+            }
+            out = spare;
+        }
+        const uint32_t *up[8], *down[8];
+        alignas(32) int32_t fx[8], fy[8];
+        for (int k = 0; k < 8; ++k) {
+            const PairCol c = PairAt(t.width, si[i + k]);
+            const Rows r = RowsAt(t, ti[i + k]);
+            up[k] = r.row0 + c.x;
+            down[k] = r.row1 + c.x;
+            fx[k] = static_cast<int32_t>(c.fx);
+            fy[k] = static_cast<int32_t>(r.fy);
+        }
+        __m128i wl[4], wh[4];
+        PairWeights(_mm_load_si128(reinterpret_cast<const __m128i *>(fx)), wl);
+        PairWeights(_mm_load_si128(reinterpret_cast<const __m128i *>(fx + 4)), wh);
+        const __m256i w04 = Both(wl[0], wh[0]), w15 = Both(wl[1], wh[1]);
+        const __m256i w26 = Both(wl[2], wh[2]), w37 = Both(wl[3], wh[3]);
+        const __m256i topLo = AlongXPairs8(up[0], up[1], up[4], up[5], w04, w15);
+        const __m256i topHi = AlongXPairs8(up[2], up[3], up[6], up[7], w26, w37);
+        const __m256i botLo = AlongXPairs8(down[0], down[1], down[4], down[5], w04, w15);
+        const __m256i botHi = AlongXPairs8(down[2], down[3], down[6], down[7], w26, w37);
+        AlongYPut8<TEST, BLEND>(out, topLo, topHi, botLo, botHi,
+                                _mm256_load_si256(reinterpret_cast<const __m256i *>(fy)), tint16, tint.white);
+        if (left < 8)
+            for (int64_t k = 0; k < left; ++k) d[i + k] = spare[k];
+    }
+}
+#endif
+
 // A run of samples at texel positions si[i], ti[i] (1/256 texel).
 template <bool TEST, bool BLEND>
 void SampleSpan(uint32_t *d, const RsTexture &t, const int32_t *si, const int32_t *ti, int64_t n,
@@ -825,12 +1052,18 @@ void Triangle(const RsTexture *tex, const RsVertex &va, const RsVertex &vb, cons
         const double sRow = pl.s0 + pl.sy * static_cast<double>(py);
         const double tRow = pl.t0 + pl.ty * static_cast<double>(py);
         // Room for a last group of four.
-        int32_t si[RS_WIDTH + 4], ti[RS_WIDTH + 4];
+        int32_t si[RS_WIDTH + 8], ti[RS_WIDTH + 8];
         const int64_t n = hi - lo + 1;
         TexelRun(sRow, pl.sx, lo, n, tex->width, si);
         TexelRun(tRow, pl.tx, lo, n, tex->height, ti);
 #if defined(__SSE2__)
         if (vectors && tex->width >= 2) {
+#if RS_AVX2
+            if (wide) {
+                SampleSpanPairs8<TEST, BLEND>(d + lo, *tex, si, ti, n, tint);
+                continue;
+            }
+#endif
             SampleSpanPairs<TEST, BLEND>(d + lo, *tex, si, ti, n, tint);
             continue;
         }
@@ -898,8 +1131,7 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     PairCol pcols[RS_WIDTH];
     __m128i weights[RS_WIDTH];
 #endif
-    for (int64_t px = col0; px <= col1; ++px)
-        si[px] = TexelFixed(pl.s0 + pl.sy * 0.0 + pl.sx * static_cast<double>(px), tex->width);
+    TexelRun(pl.s0 + pl.sy * 0.0, pl.sx, col0, col1 - col0 + 1, tex->width, si + col0);
     // One texel a pixel, never clamped, on texel centres.
     const int32_t si0 = si[col0], siEnd = si[col1];
     const bool whole = siEnd - si0 == (col1 - col0) * 256 && (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 &&
@@ -947,7 +1179,12 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
                 }
                 continue;
             }
-            TintRun<TEST, BLEND>(Row(py) + col0, s, n, tint);
+            uint32_t *d = Row(py) + col0;
+            int64_t done = 0;
+#if RS_AVX2
+            if (wide && vectors) done = TintRun8<TEST, BLEND>(d, s, n, tint);
+#endif
+            TintRun<TEST, BLEND>(d + done, s + done, n - done, tint);
             continue;
         }
         uint32_t *d = Row(py);
@@ -969,7 +1206,11 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
         if (pairs) {
             const Rows rows = RowsAt(*tex, ti);
             const int64_t n4 = n & ~int64_t(3);
-            SampleRowPairs<TEST, BLEND>(d + col0, rows, pcols, weights, n4, tint);
+            int64_t done = 0;
+#if RS_AVX2
+            if (wide) done = SampleRowPairs8<TEST, BLEND>(d + col0, rows, pcols, weights, n4, tint);
+#endif
+            SampleRowPairs<TEST, BLEND>(d + col0 + done, rows, pcols + done, weights + done, n4 - done, tint);
             for (int64_t i = n4; i < n; ++i)
                 SampleAtPut<TEST, BLEND>(d + col0 + i, rows, cols[col0 + i].x0, cols[col0 + i].x1, cols[col0 + i].fx, tint);
             continue;
@@ -1035,6 +1276,8 @@ void RS_SetState(bool test, bool blend) {
 void RS_SetFastPaths(bool on) { fastPaths = on; }
 
 void RS_SetVectors(bool on) { vectors = on && vectorsThere; }
+
+void RS_SetWideVectors(bool on) { wide = on && avx2There; }
 
 void RS_DrawQuads(const RsTexture *tex, const RsQuad *quads, int count) {
     if (!quads || count <= 0) return;

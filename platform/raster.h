@@ -86,3 +86,6 @@ void RS_SetFastPaths(bool on);
 // For tests: false works every sample out one pixel at a time, without
 // the SIMD code, so the two can be checked against each other.
 void RS_SetVectors(bool on);
+// For tests: false keeps the SIMD code to four pixels at a time even where
+// the machine could take eight.
+void RS_SetWideVectors(bool on);

@@ -313,9 +313,11 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
         Rect(100, 400, 57, 29, 2, 0, 57, 29, 0xC0FF8040u),        // one for one, tinted
     };
     for (int state = 0; state < 3; ++state) {
-        std::vector<uint32_t> pictures[2];
-        for (int vec = 0; vec < 2; ++vec) {
-            RS_SetVectors(vec == 1);
+        // Scalar, four pixels at a time, eight where the machine can.
+        std::vector<uint32_t> pictures[3];
+        for (int vec = 0; vec < 3; ++vec) {
+            RS_SetVectors(vec >= 1);
+            RS_SetWideVectors(vec == 2);
             RS_SetState(state == 2, state >= 1);
             RS_Clear(0xFF336699u);
             // A picture of every colour to blend over.
@@ -324,14 +326,17 @@ TEST(Raster, VectorSamplesMatchScalarOnes) {
             RS_DrawQuads(&tex, quads, static_cast<int>(std::size(quads)));
             pictures[vec].assign(RS_Pixels(), RS_Pixels() + RS_WIDTH * RS_HEIGHT);
         }
-        int differ = 0, first = -1;
-        for (size_t p = 0; p < pictures[0].size(); ++p)
-            if (pictures[0][p] != pictures[1][p] && differ++ == 0) first = static_cast<int>(p);
-        EXPECT_EQ(differ, 0) << "state " << state << ", first at " << first % RS_WIDTH << ","
-                             << first / RS_WIDTH << std::hex << ": " << pictures[0][std::max(first, 0)]
-                             << " against " << pictures[1][std::max(first, 0)];
+        for (int vec = 1; vec < 3; ++vec) {
+            int differ = 0, first = -1;
+            for (size_t p = 0; p < pictures[0].size(); ++p)
+                if (pictures[0][p] != pictures[vec][p] && differ++ == 0) first = static_cast<int>(p);
+            EXPECT_EQ(differ, 0) << "state " << state << ", vectors " << vec << ", first at " << first % RS_WIDTH
+                                 << "," << first / RS_WIDTH << std::hex << ": " << pictures[0][std::max(first, 0)]
+                                 << " against " << pictures[vec][std::max(first, 0)];
+        }
     }
     RS_SetVectors(true);
+    RS_SetWideVectors(true);
 }
 
 // Blocks known to be opaque are copied without a look; the picture is the
