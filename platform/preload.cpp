@@ -131,6 +131,12 @@ void PreloadPictures() {
     if (found.size() > kMostPictures) found.resize(kMostPictures);
     // The decoder's own one-time start, here rather than on two threads at once.
     IMG_Init(IMG_INIT_PNG);
+    // SDL works out the processor's features on first use, unguarded: two
+    // threads doing it at once can lose a bit for good (SSE2 lost, it finds
+    // no sample converters, and every sound effect fails to load).  The
+    // surfaces the decoders make ask for them, so they are worked out here
+    // before any decoder thread runs.
+    SDL_HasSSE2();
     preload = new Preload;
     preload->texels = !R_WantsGLWindow();
     for (auto &f : found) {
