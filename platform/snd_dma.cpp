@@ -90,7 +90,7 @@ void SDLCALL DeviceCallback(void *, Uint8 *stream, int len) {
     if (stopped || asleep)
         std::memset(stream, 0, size_t(len));
     else
-        Mix(reinterpret_cast<int16_t *>(stream), len / 4);
+        Mix(reinterpret_cast<int16_t *>(stream), len / 4, true);
     if (const int64_t asked = wokenAt.exchange(0, std::memory_order_relaxed))
         std::fprintf(stderr, "velmora: the sound device is open again: its first block %.1f ms "
                              "after the sound that wanted it\n", (now - asked) / 1e6);

@@ -106,8 +106,10 @@ void CloseOutFile();
 // Mixer (snd_mix.cpp)
 // ---------------------------------------------------------------------------
 
-// Mixes frames stereo sample frames of every playing effect and piece.
-void Mix(int16_t *out, int frames);
+// Mixes frames stereo sample frames of every playing effect and piece;
+// ahead lets the music's synths render ahead of what is heard, in larger
+// pieces (the device: what a callback hears does not change for it).
+void Mix(int16_t *out, int frames, bool ahead = false);
 // Moves every playing effect and piece on by frames sample frames without
 // rendering anything, for while nobody can hear (no device): the music is
 // where it should be when a device appears.

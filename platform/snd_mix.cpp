@@ -18,6 +18,7 @@ namespace snd {
 namespace {
 
 constexpr int kChunk = 1024;         // the mixer works in pieces of this size
+constexpr int64_t kRender = 1024;    // frames asked of a synth at a time at most
 // A piece held at volume 0 this long (1 s) is moved on in time instead of
 // rendered, as when nobody hears: a fade that touches 0 on its way, or a
 // slider dragged across it, keeps every note.
@@ -26,6 +27,27 @@ constexpr int64_t kSilentHold = kRate;
 // Scratch of the mixer (touched by the mixer only).
 float mixAcc[kChunk * 2];
 float synthOut[kChunk * 2];
+
+// For the device, each piece's synth renders kAhead frames at a time, ahead
+// of what is heard: a synth woken once in four callbacks, with its voices,
+// samples and reverb still in the cache from one block to the next, costs
+// less than one that renders each callback's 2048 frames by itself.  Nothing
+// sounds at another moment for it: the volume is applied as the frames are
+// heard, and a restart (PlayMusic, or music moved on unheard) throws away
+// what was rendered ahead, so it is heard from the first frame of the
+// callback after the call, as before.  --audio-out renders what it mixes, as
+// it always has.
+constexpr int kAhead = 8192;
+// (Plain arrays, never freed: a callback may still run while the process
+// ends; only the pages of pieces that play are ever touched.)
+struct Ahead {
+    fluid_synth_t *synth = nullptr;   // the synth it was rendered by
+    int at = 0, have = 0;             // next frame to hear, frames rendered
+    int64_t pos = 0;                  // the synth's own place in the pass,
+    size_t next = 0;                  // and its next event
+};
+Ahead aheadOf[kSlots];
+float aheadOut[kSlots][kAhead * 2];
 
 void MixEffects(float *acc, int n) {
     for (Effect &e : effects) {
@@ -50,18 +72,22 @@ void Chase(Piece &p) {
     }
 }
 
+// The first event of the song not yet sent when the synth is at pos.
+size_t NextAt(const MidiSong &song, int64_t pos) {
+    return size_t(std::lower_bound(song.events.begin(), song.events.end(), pos,
+                                   [](const MidiEvent &e, int64_t at) { return e.at < at; }) -
+                  song.events.begin());
+}
+
 // Moves a piece on by frames sample frames unrendered: its position and its
 // next event as if it had played, looping as it would.  Its synth is set up
 // again from there before it next renders (Chase).
 void AdvancePiece(Piece &p, int64_t frames) {
-    const std::vector<MidiEvent> &events = p.song.events;
     const int64_t length = p.song.length;
     p.pos += frames;
     if (length > 0) p.pos %= length;
     // Where the pass wrapped, the events from the start count again.
-    p.next = size_t(std::lower_bound(events.begin(), events.end(), p.pos,
-                                     [](const MidiEvent &e, int64_t at) { return e.at < at; }) -
-                    events.begin());
+    p.next = NextAt(p.song, p.pos);
     if (p.rampLeft > 0) {
         p.gain = p.target;
         p.rampLeft = 0;
@@ -70,9 +96,51 @@ void AdvancePiece(Piece &p, int64_t frames) {
     p.chase = true;
 }
 
-// Adds n sample frames of the piece to acc, sending its events on time and
-// starting the next pass where this one ends.
-void MixPiece(Piece &p, float *acc, int n) {
+// Renders n frames of the piece's synth into out (stereo, as the synth
+// gives them), sending its events on time from pos and next, and starting
+// the next pass where this one ends.
+void Render(Piece &p, float *out, int n, int64_t &pos, size_t &next) {
+    const std::vector<MidiEvent> &events = p.song.events;
+    const int64_t length = p.song.length;
+    int done = 0;
+    while (done < n) {
+        while (next < events.size() && events[next].at <= pos)
+            FluidSend(p.synth, p.song, events[next++]);
+        if (length > 0 && pos >= length) {
+            pos = 0;
+            next = 0;
+            continue;
+        }
+        int64_t len = std::min<int64_t>(n - done, kRender);
+        if (next < events.size()) len = std::min(len, events[next].at - pos);
+        if (length > 0) len = std::min(len, length - pos);
+        const int m = static_cast<int>(len);
+        float *dst = out + done * 2;
+        fluid_synth_write_float(p.synth, m, dst, 0, 2, dst, 1, 2);
+        done += m;
+        pos += m;
+    }
+}
+
+// Adds n frames of the synth's output to acc at the piece's volume.
+void AddMusic(Piece &p, float *acc, const float *in, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (p.rampLeft > 0) {
+            p.gain += p.step;
+            if (--p.rampLeft == 0) p.gain = p.target;
+        }
+        if (p.gain > 0) {
+            acc[2 * i] += in[2 * i] * p.gain * 32768.0f;
+            acc[2 * i + 1] += in[2 * i + 1] * p.gain * 32768.0f;
+        }
+    }
+}
+
+// Adds n sample frames of the piece to acc.  ahead: the synth may run up to
+// kAhead frames ahead of what is heard (the device; see Ahead).
+void MixPiece(int slot, float *acc, int n, bool ahead) {
+    Piece &p = pieces[slot];
+    Ahead &a = aheadOf[slot];
     if (!p.playing || !p.synth) return;
     // At volume 0 nothing of the piece reaches the mix; held there, it
     // costs no synthesis either.
@@ -82,7 +150,8 @@ void MixPiece(Piece &p, float *acc, int n) {
     } else {
         p.silentFor = 0;
     }
-    if ((p.fresh || p.chase) && p.dirty) {
+    const bool restart = p.fresh || p.chase;
+    if (restart && p.dirty) {
         // Started again: set every channel back and cut what still sounds,
         // in that order (a reset alone lets notes ring on; made after the
         // cut, it brings them back).
@@ -94,36 +163,35 @@ void MixPiece(Piece &p, float *acc, int n) {
     p.chase = false;
     p.fresh = false;
     p.dirty = true;
-    const std::vector<MidiEvent> &events = p.song.events;
-    const int64_t length = p.song.length;
-    int done = 0;
-    while (done < n) {
-        while (p.next < events.size() && events[p.next].at <= p.pos)
-            FluidSend(p.synth, p.song, events[p.next++]);
-        if (length > 0 && p.pos >= length) {
-            p.pos = 0;
-            p.next = 0;
-            continue;
-        }
-        int64_t len = n - done;
-        if (p.next < events.size()) len = std::min(len, events[p.next].at - p.pos);
-        if (length > 0) len = std::min(len, length - p.pos);
-        const int m = static_cast<int>(len);
-        fluid_synth_write_float(p.synth, m, synthOut, 0, 2, synthOut, 1, 2);
-        float *dst = acc + done * 2;
-        for (int i = 0; i < m; ++i) {
-            if (p.rampLeft > 0) {
-                p.gain += p.step;
-                if (--p.rampLeft == 0) p.gain = p.target;
-            }
-            if (p.gain > 0) {
-                dst[2 * i] += synthOut[2 * i] * p.gain * 32768.0f;
-                dst[2 * i + 1] += synthOut[2 * i + 1] * p.gain * 32768.0f;
-            }
-        }
-        done += m;
-        p.pos += m;
+    if (!ahead) {
+        a.synth = nullptr;
+        Render(p, synthOut, n, p.pos, p.next);
+        AddMusic(p, acc, synthOut, n);
+        return;
     }
+    if (restart || a.synth != p.synth) {
+        // What was rendered ahead belongs to what the synth was before.
+        a.synth = p.synth;
+        a.pos = p.pos;
+        a.next = NextAt(p.song, p.pos);
+        a.at = a.have = 0;
+    }
+    const int64_t length = p.song.length;
+    for (int done = 0; done < n;) {
+        if (a.at == a.have) {
+            Render(p, aheadOut[slot], kAhead, a.pos, a.next);
+            a.at = 0;
+            a.have = kAhead;
+        }
+        const int m = std::min(n - done, a.have - a.at);
+        AddMusic(p, acc + done * 2, aheadOut[slot] + a.at * 2, m);
+        a.at += m;
+        done += m;
+        // The piece's place is what is heard, as without rendering ahead.
+        p.pos += m;
+        if (length > 0 && p.pos >= length) p.pos %= length;
+    }
+    p.next = NextAt(p.song, p.pos);
 }
 
 }  // namespace
@@ -161,13 +229,13 @@ int16_t Limit(float x) {
     return static_cast<int16_t>(x < 0 ? -v : v);
 }
 
-void Mix(int16_t *out, int frames) {
+void Mix(int16_t *out, int frames, bool ahead) {
     while (frames > 0) {
         const int n = std::min(frames, kChunk);
         std::fill(mixAcc, mixAcc + n * 2, 0.0f);
         MixEffects(mixAcc, n);
-        for (Piece &p : pieces)
-            if (p.used) MixPiece(p, mixAcc, n);
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (pieces[slot].used) MixPiece(slot, mixAcc, n, ahead);
         for (int i = 0; i < n * 2; ++i) out[i] = Limit(mixAcc[i]);
         out += n * 2;
         frames -= n;

@@ -841,6 +841,46 @@ TEST_F(Audio, MusicHeldAtZeroIsMovedOnUnrendered) {
     }
 }
 
+// The device lets each synth render ahead of what is heard, in larger
+// pieces than a callback asks for.  What each callback hears is the same
+// to the sample: the volume applies as the frames are heard and a pass
+// runs into the next.  A restart in the middle of what was rendered ahead
+// is heard from the callback after it; only the reverb still ringing then
+// is that of the music rendered ahead instead of the music heard.
+TEST_F(Audio, RenderingAheadHearsTheSame) {
+    NEED_SOUNDFONT();
+    constexpr int kCallback = 2048;   // the device's buffer
+    constexpr int kRestart = 8;       // a third of a second in: the rest after the note
+    // Callback k (from 1): the volume glides down before the 3rd, the
+    // piece starts again before the 8th and runs into its second pass
+    // (half a second each) in the 18th.
+    std::vector<int16_t> mixes[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        Start();
+        const int32_t h = LunaMusic::CreateFromMidi(Game("note-rest.mid").c_str(), 1);
+        ASSERT_GE(h, 0);
+        PlayMusic(h);
+        std::vector<int16_t> &mix = mixes[ahead];
+        mix.resize(size_t(20 * kCallback * 2));
+        for (int k = 1; k <= 20; ++k) {
+            if (k == 3) SetMusicVolume(h, 40);
+            if (k == kRestart) PlayMusic(h);
+            snd::Lock();
+            snd::Mix(mix.data() + size_t(k - 1) * kCallback * 2, kCallback, ahead != 0);
+            snd::Unlock();
+        }
+        EXPECT_EQ(snd::pieces[h].pos, 13 * kCallback - 22050) << "the piece's place is what is heard";
+        Finish();
+    }
+    const size_t restart = size_t(kRestart - 1) * kCallback * 2;
+    EXPECT_TRUE(std::equal(mixes[0].begin(), mixes[0].begin() + long(restart), mixes[1].begin()));
+    std::vector<int16_t> diff(mixes[0].size() - restart);
+    for (size_t i = 0; i < diff.size(); ++i) diff[i] = int16_t(mixes[1][restart + i] - mixes[0][restart + i]);
+    const double heard = Rms(mixes[0], restart, mixes[0].size());
+    EXPECT_GT(heard, 20.0);
+    EXPECT_LT(Rms(diff, 0, diff.size()), heard / 10) << "the same notes, from the same moment";
+}
+
 TEST_F(Audio, SameRunSameFile) {
     std::vector<int16_t> mixes[2];
     const std::string wav = Game("ramp.wav"), mid = Game("note-rest.mid");

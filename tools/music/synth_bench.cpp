@@ -15,9 +15,12 @@
 //   interp=N    FluidSynth's interpolation (0 none, 1 linear, 4 fourth
 //               order, 7 seventh order; the game uses 1)
 //   cb=N        frames asked for at a time (the device's buffer; 2048)
+//   chunk=N     frames given to FluidSynth at most per call (1024)
 //   sleep=US    microseconds to sleep before each such request, as a
 //               device's callback waits (caches cool down meanwhile)
 //   nonotes=1   no note-ons: the cost of the effects and of the blocks alone
+//   ftz=1       denormal floats flushed to zero (and read as zero) while
+//               rendering
 //
 // Build: g++ -O2 -std=c++20 -I. tools/music/synth_bench.cpp
 //        platform/snd_midi.cpp $(pkg-config --cflags --libs fluidsynth)
@@ -28,6 +31,7 @@
 #include "platform/snd_midi.h"
 
 #include <fluidsynth.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +73,8 @@ int main(int argc, char **argv) {
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_settings_t *settings = new_fluid_settings();
     snd::FluidSettings(settings, true);
-    int interp = -1, sleepUs = 0, request = 2048;
-    bool notes = true;
+    int interp = -1, sleepUs = 0, request = 2048, chunk = 1024;
+    bool notes = true, ftz = false;
     for (int i = 5; i < argc; ++i) {
         const std::string a = argv[i];
         const size_t eq = a.find('=');
@@ -81,8 +85,10 @@ int main(int argc, char **argv) {
         const std::string k = a.substr(0, eq), v = a.substr(eq + 1);
         if (k == "interp") interp = std::atoi(v.c_str());
         else if (k == "cb") request = std::max(1, std::atoi(v.c_str()));
+        else if (k == "chunk") chunk = std::max(1, std::atoi(v.c_str()));
         else if (k == "sleep") sleepUs = std::atoi(v.c_str());
         else if (k == "nonotes") notes = false;
+        else if (k == "ftz") ftz = std::atoi(v.c_str()) != 0;
         else if (fluid_settings_get_type(settings, k.c_str()) == FLUID_INT_TYPE)
             fluid_settings_setint(settings, k.c_str(), std::atoi(v.c_str()));
         else if (fluid_settings_get_type(settings, k.c_str()) == FLUID_NUM_TYPE)
@@ -115,7 +121,8 @@ int main(int argc, char **argv) {
     size_t next = 0;
     int most = 0;
     double voiceSum = 0;
-    long requests = 0;
+    long requests = 0, denIn = 0, under = 0, writes = 0;
+    if (ftz) _mm_setcsr(_mm_getcsr() | 0x8040);
     const double start = ThreadCpu();
     while (done < total) {
         if (sleepUs) usleep(useconds_t(sleepUs));
@@ -129,10 +136,15 @@ int main(int argc, char **argv) {
                 pos = 0, next = 0;
                 continue;
             }
-            int64_t len = std::min<int64_t>(want - d, 1024);
+            int64_t len = std::min<int64_t>(want - d, chunk);
             if (next < song.events.size()) len = std::min(len, song.events[next].at - pos);
             len = std::min(len, song.length - pos);
+            _mm_setcsr(_mm_getcsr() & ~0x3Fu);
             fluid_synth_write_float(synth, int(len), buf.data() + 2 * d, 0, 2, buf.data() + 2 * d, 1, 2);
+            const unsigned flags = _mm_getcsr();
+            if (flags & 0x02) ++denIn;
+            if (flags & 0x10) ++under;
+            ++writes;
             d += len, pos += len;
         }
         const int voices = fluid_synth_get_active_voice_count(synth);
@@ -150,6 +162,7 @@ int main(int argc, char **argv) {
     std::printf("%.2f %% of a core (%.3f s of CPU for %.0f s of music), voices: at most %d, %.1f on average\n",
                 seconds > 0 ? 100 * cpu / seconds : 0.0, cpu, seconds, most,
                 requests ? voiceSum / double(requests) : 0.0);
+    std::printf("writes %ld: denormal operand in %ld, underflow in %ld\n", writes, denIn, under);
     if (out) std::fclose(out);
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
