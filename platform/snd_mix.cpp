@@ -28,16 +28,16 @@ constexpr int64_t kSilentHold = kRate;
 float mixAcc[kChunk * 2];
 float synthOut[kChunk * 2];
 
-// For the device, each piece's synth renders kAhead frames at a time, ahead
-// of what is heard: a synth woken once in four callbacks, with its voices,
-// samples and reverb still in the cache from one block to the next, costs
-// less than one that renders each callback's 2048 frames by itself.  Nothing
+// For the device, each piece's synth renders kAhead frames (0.37 s) at a
+// time, ahead of what is heard: a synth woken once in eight callbacks costs
+// a fifth less than one woken for each callback's 2048 frames.  Nothing
 // sounds at another moment for it: the volume is applied as the frames are
 // heard, and a restart (PlayMusic, or music moved on unheard) throws away
 // what was rendered ahead, so it is heard from the first frame of the
-// callback after the call, as before.  --audio-out renders what it mixes, as
-// it always has.
-constexpr int kAhead = 8192;
+// callback after the call, as before (only the reverb that FluidSynth's
+// reset leaves ringing is then that of the frames thrown away).
+// --audio-out renders what it mixes, as it always has.
+constexpr int kAhead = 16384;
 // (Plain arrays, never freed: a callback may still run while the process
 // ends; only the pages of pieces that play are ever touched.)
 struct Ahead {

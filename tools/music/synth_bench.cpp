@@ -120,7 +120,8 @@ int main(int argc, char **argv) {
     int64_t done = 0, pos = 0;
     size_t next = 0;
     int most = 0;
-    double voiceSum = 0;
+    double voiceSum = 0, releasedSum = 0;
+    std::vector<fluid_voice_t *> list(1024);
     long requests = 0, denIn = 0, under = 0, writes = 0;
     if (ftz) _mm_setcsr(_mm_getcsr() | 0x8040);
     const double start = ThreadCpu();
@@ -150,6 +151,14 @@ int main(int argc, char **argv) {
         const int voices = fluid_synth_get_active_voice_count(synth);
         most = std::max(most, voices);
         voiceSum += voices;
+        // Voices whose key is up and that no pedal holds: release tails.
+        fluid_synth_get_voicelist(synth, list.data(), int(list.size()), -1);
+        for (fluid_voice_t *v : list) {
+            if (!v) break;
+            if (fluid_voice_is_playing(v) && !fluid_voice_is_on(v) && !fluid_voice_is_sustained(v) &&
+                !fluid_voice_is_sostenuto(v))
+                ++releasedSum;
+        }
         ++requests;
         if (out) {
             for (int64_t i = 0; i < 2 * want; ++i)
@@ -159,9 +168,10 @@ int main(int argc, char **argv) {
         done += want;
     }
     const double cpu = ThreadCpu() - start;
-    std::printf("%.2f %% of a core (%.3f s of CPU for %.0f s of music), voices: at most %d, %.1f on average\n",
+    std::printf("%.2f %% of a core (%.3f s of CPU for %.0f s of music), voices: at most %d, %.1f on average"
+                " (%.1f of them in their release)\n",
                 seconds > 0 ? 100 * cpu / seconds : 0.0, cpu, seconds, most,
-                requests ? voiceSum / double(requests) : 0.0);
+                requests ? voiceSum / double(requests) : 0.0, requests ? releasedSum / double(requests) : 0.0);
     std::printf("writes %ld: denormal operand in %ld, underflow in %ld\n", writes, denIn, under);
     if (out) std::fclose(out);
     delete_fluid_synth(synth);
