@@ -74,12 +74,13 @@ bool StartGraphics() {
     bool ok = true;
     if (!g_opt.headless) {
         R_Choose(false);
-        // The pictures are decoded and the synthesiser's library loaded on
-        // spare cores while the window opens (after the renderer's choice,
-        // which may fork a probe: no thread may be inside the loader then).
+        // The pictures are decoded on spare cores while the window opens
+        // (after the renderer's choice, which may fork a probe).
         PreloadPictures();
-        SoundLibraryAhead();
         ok = W_Open(appName.c_str(), 640, 480, false) && R_Init();
+        // The synthesiser's library loads while the largest pictures are
+        // still being decoded, clear of SDL's own start.
+        if (ok) SoundLibraryAhead();
     } else if (!g_opt.shots.empty() || g_opt.drawAll) {
         // Drawn in software with no window, unless GL is asked for.
         R_Choose(true);

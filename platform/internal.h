@@ -313,6 +313,7 @@ void H_Closing();
 void A_Init(bool headless, bool deviceLater = false);
 // Starts loading the music's synthesiser library on a thread of its own
 // (snd_fluid_lib.cpp; nothing in the browser); its first call waits for it.
+// Not while SDL starts: the dynamic linker's lock would hold SDL up.
 void SoundLibraryAhead();
 void A_OpenDevice();
 void A_Shutdown();

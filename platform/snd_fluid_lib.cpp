@@ -5,9 +5,9 @@
 // dynamic linker maps and relocates them all before main, about 5 ms of
 // every start.  Here the program does not link it: the FluidSynth calls the
 // mixer and the synths make are defined below and go to the library opened
-// with dlopen, which SoundLibraryAhead starts on a thread of its own (that
-// thread touches nothing of SDL; FluidSynth's own SDL calls come later,
-// from the calls below).  The first call waits for the load to be done.
+// with dlopen, which SoundLibraryAhead starts on a thread of its own once
+// the window is open (that thread touches nothing of SDL; FluidSynth's own
+// SDL calls come later, from the calls below).  The first call waits for the load to be done.
 // When the library cannot be opened, one line says why, and every call
 // fails as FluidSynth's own do: there is no synth, so no music.
 #include <fluidsynth.h>
