@@ -765,6 +765,22 @@ RS_AVX2_INLINE __m256i AlongXPairs8(const uint32_t *a, const uint32_t *b, const 
     return _mm256_add_epi16(_mm256_unpacklo_epi64(m0, m1), _mm256_unpackhi_epi64(m0, m1));
 }
 
+// TexelRun's vector loop four at a time; gives how many it did.
+RS_TARGET_AVX2 int64_t TexelRun4(double row, double step, int64_t first, int64_t n, int size, int32_t *out) {
+    const __m256d r = _mm256_set1_pd(row), k = _mm256_set1_pd(step), lowest = _mm256_set1_pd(-512.0);
+    const __m256d highest = _mm256_set1_pd((size + 1) * 256.0), offset = _mm256_set1_pd(1024.0);
+    const __m128i back = _mm_set1_epi32(1024);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double x = static_cast<double>(first + i);
+        __m256d v = _mm256_add_pd(r, _mm256_mul_pd(k, _mm256_set_pd(x + 3.0, x + 2.0, x + 1.0, x)));
+        v = _mm256_min_pd(_mm256_max_pd(v, lowest), highest);
+        const __m128i q = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(v, offset)), back);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), q);
+    }
+    return i;
+}
+
 // TintRun eight texels at a time; gives how many it did (n rounded down
 // to eight).
 template <bool TEST, bool BLEND>
@@ -819,27 +835,38 @@ RS_TARGET_AVX2 void SampleSpanPairs8(uint32_t *d, const RsTexture &t, int32_t *s
             }
             out = spare;
         }
+        // PairAt and RowsAt for the eight, as offsets into the texels.
+        const __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(si + i));
+        const __m256i t8 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ti + i));
+        const __m256i low8 = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+        const __m256i x0 = _mm256_srai_epi32(s8, 8), last = _mm256_set1_epi32(t.width - 2);
+        const __m256i left8 = _mm256_cmpgt_epi32(zero, x0), right8 = _mm256_cmpgt_epi32(x0, last);
+        const __m256i x = _mm256_blendv_epi8(_mm256_blendv_epi8(x0, zero, left8), last, right8);
+        const __m256i fx = _mm256_blendv_epi8(_mm256_andnot_si256(left8, _mm256_and_si256(s8, low8)),
+                                              _mm256_set1_epi32(256), right8);
+        const __m256i y0 = _mm256_srai_epi32(t8, 8), hmax = _mm256_set1_epi32(t.height - 1);
+        const __m256i ya = _mm256_min_epi32(_mm256_max_epi32(y0, zero), hmax);
+        const __m256i yb = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), zero), hmax);
+        const __m256i width = _mm256_set1_epi32(t.width);
+        alignas(32) int32_t upAt[8], downAt[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(upAt), _mm256_add_epi32(_mm256_mullo_epi32(ya, width), x));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(downAt), _mm256_add_epi32(_mm256_mullo_epi32(yb, width), x));
+        const __m256i fy = _mm256_and_si256(t8, low8);
         const uint32_t *up[8], *down[8];
-        alignas(32) int32_t fx[8], fy[8];
         for (int k = 0; k < 8; ++k) {
-            const PairCol c = PairAt(t.width, si[i + k]);
-            const Rows r = RowsAt(t, ti[i + k]);
-            up[k] = r.row0 + c.x;
-            down[k] = r.row1 + c.x;
-            fx[k] = static_cast<int32_t>(c.fx);
-            fy[k] = static_cast<int32_t>(r.fy);
+            up[k] = t.texels + upAt[k];
+            down[k] = t.texels + downAt[k];
         }
         __m128i wl[4], wh[4];
-        PairWeights(_mm_load_si128(reinterpret_cast<const __m128i *>(fx)), wl);
-        PairWeights(_mm_load_si128(reinterpret_cast<const __m128i *>(fx + 4)), wh);
+        PairWeights(_mm256_castsi256_si128(fx), wl);
+        PairWeights(_mm256_extracti128_si256(fx, 1), wh);
         const __m256i w04 = Both(wl[0], wh[0]), w15 = Both(wl[1], wh[1]);
         const __m256i w26 = Both(wl[2], wh[2]), w37 = Both(wl[3], wh[3]);
         const __m256i topLo = AlongXPairs8(up[0], up[1], up[4], up[5], w04, w15);
         const __m256i topHi = AlongXPairs8(up[2], up[3], up[6], up[7], w26, w37);
         const __m256i botLo = AlongXPairs8(down[0], down[1], down[4], down[5], w04, w15);
         const __m256i botHi = AlongXPairs8(down[2], down[3], down[6], down[7], w26, w37);
-        AlongYPut8<TEST, BLEND>(out, topLo, topHi, botLo, botHi,
-                                _mm256_load_si256(reinterpret_cast<const __m256i *>(fy)), tint16, tint.white);
+        AlongYPut8<TEST, BLEND>(out, topLo, topHi, botLo, botHi, fy, tint16, tint.white);
         if (left < 8)
             for (int64_t k = 0; k < left; ++k) d[i + k] = spare[k];
     }
@@ -940,6 +967,9 @@ inline int32_t TexelFixed(double s, int size) {
 // (two at a time where SSE2 is there: the same operations on doubles).
 void TexelRun(double row, double step, int64_t first, int64_t n, int size, int32_t *out) {
     int64_t i = 0;
+#if RS_AVX2
+    if (vectors && wide) i = TexelRun4(row, step, first, n, size, out);
+#endif
 #if defined(__SSE2__)
     if (vectors) {
         const __m128d r = _mm_set1_pd(row), k = _mm_set1_pd(step), lowest = _mm_set1_pd(-512.0);
@@ -1131,9 +1161,11 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
     PairCol pcols[RS_WIDTH];
     __m128i weights[RS_WIDTH];
 #endif
-    TexelRun(pl.s0 + pl.sy * 0.0, pl.sx, col0, col1 - col0 + 1, tex->width, si + col0);
+    // The columns' texel positions (all of them only when a row samples).
+    const double sRow = pl.s0 + pl.sy * 0.0;
+    const int32_t si0 = TexelFixed(sRow + pl.sx * static_cast<double>(col0), tex->width);
+    const int32_t siEnd = TexelFixed(sRow + pl.sx * static_cast<double>(col1), tex->width);
     // One texel a pixel, never clamped, on texel centres.
-    const int32_t si0 = si[col0], siEnd = si[col1];
     const bool whole = siEnd - si0 == (col1 - col0) * 256 && (si0 & 0xFF) == 0 && (si0 >> 8) >= 0 &&
                        (siEnd >> 8) < tex->width;
     // A few texels all alike (a quad stretched from one spot of a sheet, as
@@ -1190,7 +1222,12 @@ bool AxisQuad(const RsTexture *tex, const RsQuad &q) {
         uint32_t *d = Row(py);
         const int64_t n = col1 - col0 + 1;
         if (!colsMade) {   // the same texels and weights in every row
-            for (int64_t px = col0; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
+            TexelRun(sRow, pl.sx, col0, n, tex->width, si + col0);
+            int64_t from = col0;   // the columns that take the scalar code
+#if defined(__SSE2__)
+            if (pairs) from = col0 + (n & ~int64_t(3));
+#endif
+            for (int64_t px = from; px <= col1; ++px) cols[px] = ColsAt(tex->width, si[px]);
 #if defined(__SSE2__)
             if (pairs) {
                 for (int64_t px = col0; px <= col1; ++px) pcols[px - col0] = PairAt(tex->width, si[px]);
