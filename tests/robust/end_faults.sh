@@ -82,7 +82,12 @@ alive() {
 ends() {
     local t0 t1
     t0=$(date +%s%N)
-    for _ in $(seq 1500); do alive "$1" || break; sleep 0.01; done
+    # A read of the process's state can come back empty for a moment on a
+    # loaded machine: an end counts once a second look agrees.
+    for _ in $(seq 1500); do
+        alive "$1" || { sleep 0.02; alive "$1" || break; }
+        sleep 0.01
+    done
     t1=$(date +%s%N)
     alive "$1" && fail "still running 15 s later"
     wait "$1"
