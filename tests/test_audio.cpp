@@ -212,7 +212,7 @@ protected:
         EXPECT_EQ(u32(34) & 0xFFFF, 16u);           // bits
         EXPECT_EQ(u32(40), b.size() - 44);
         std::vector<int16_t> s((b.size() - 44) / 2);
-        std::memcpy(s.data(), b.data() + 44, s.size() * 2);
+        if (!s.empty()) std::memcpy(s.data(), b.data() + 44, s.size() * 2);
         return s;
     }
     static void Frames(int n) {

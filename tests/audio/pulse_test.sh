@@ -106,6 +106,17 @@ game() {
     "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
     game_pid=$!
     pids+=($game_pid)
+    # The X server may turn a client away for a moment on a loaded machine:
+    # a start that ends at once saying there is no display, while the server
+    # answers, is made again (once).
+    for _ in $(seq 10); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
+    if ! kill -0 "$game_pid" 2>/dev/null && grep -q "no display" "$work/game.err" &&
+        xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "note: the X server turned the game away once; starting it again" >&2
+        "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
+        game_pid=$!
+        pids+=($game_pid)
+    fi
     local id=
     for _ in $(seq 150); do
         id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
