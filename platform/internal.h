@@ -139,6 +139,9 @@ void SoftDrawQuads(const TextureData *tex, const Quad *quads, int count);
 
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
+// The size a PNG's header claims fits what is loaded (width and height,
+// when given, get the claim); a file with no header fails here too.
+bool PngSizeFits(const std::vector<uint8_t> &bytes, uint32_t *width, uint32_t *height);
 
 // The pixels of a PNG whose size DecodePng has checked (png.cpp; web_files.cpp).
 bool DecodePngPixels(const std::vector<uint8_t> &bytes, TextureData &tex);

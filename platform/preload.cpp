@@ -63,8 +63,6 @@ struct Preload {
 };
 Preload *preload = nullptr;
 
-uint32_t Big32(const uint8_t *b) { return uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
-
 void Worker(Preload *P) {
     for (;;) {
         Picture *p = nullptr;
@@ -83,10 +81,9 @@ void Worker(Preload *P) {
         TextureData tex;
         const bool read = LookupRead(p->path, bytes);
         // What its pixels and texels will take, from the header's size (a
-        // file too short for one is refused by the decoder at once).
-        const uint64_t cost = bytes.size() >= 24 ? uint64_t(std::min(Big32(&bytes[16]), 65536u)) *
-                                                       std::min(Big32(&bytes[20]), 65536u) * 8
-                                                 : 0;
+        // file whose header does not fit is refused by the decoder at once).
+        uint32_t w = 0, h = 0;
+        const uint64_t cost = PngSizeFits(bytes, &w, &h) ? uint64_t(w) * h * 8 : 0;
         {
             std::lock_guard<std::mutex> g(P->mutex);
             if (P->closed || P->held + cost > kHeldLimit) {

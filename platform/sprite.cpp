@@ -88,18 +88,19 @@ static uint32_t BigEndian32(const uint8_t *p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// The size a PNG's header claims fits; a file with no header fails here too.
-static bool PngSizeFits(const std::vector<uint8_t> &bytes) {
+bool PngSizeFits(const std::vector<uint8_t> &bytes, uint32_t *width, uint32_t *height) {
     // 8 bytes of signature, then the IHDR chunk: length, type, width, height.
     if (bytes.size() < 24 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return false;
     const uint32_t w = BigEndian32(&bytes[16]), h = BigEndian32(&bytes[20]);
+    if (width) *width = w;
+    if (height) *height = h;
     return w > 0 && h > 0 && w <= MAX_PICTURE_SIDE && h <= MAX_PICTURE_SIDE;
 }
 
 // The size is checked here for every decoder; the pixels come from the
 // backend's own (png.cpp; web_files.cpp).
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex) {
-    return PngSizeFits(bytes) && DecodePngPixels(bytes, tex);
+    return PngSizeFits(bytes, nullptr, nullptr) && DecodePngPixels(bytes, tex);
 }
 
 CTexture *CTexture::CreateFromFile(const char *path, int format, uint32_t /*colorKey*/, bool /*mipmaps*/) {
