@@ -58,5 +58,9 @@ elif [ "$all" = 0 ]; then
   select=(-LE '^(long|fuzz)$')
 fi
 cd "$build"
-exec xvfb-run -a -s "-screen 0 1600x1200x24" \
+# -noreset: an X server whose last client leaves starts over (its keymap
+# compiled again), and turns away whoever connects meanwhile.  Tests come
+# and go all the time, so without it a window's start fails now and then
+# with "no display".
+exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
   ctest --output-on-failure -j"$(nproc)" "${select[@]}" "$@"

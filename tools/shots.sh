@@ -9,6 +9,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${VELMORA_BUILD_DIR:-$here/../build}
 cmake --build "$build" --target velmora pack velmora_xtool >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" python3 "$here/shots.py" --build "$build" "$@"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" python3 "$here/shots.py" --build "$build" "$@"
 fi
 exec python3 "$here/shots.py" --build "$build" "$@"

@@ -52,7 +52,7 @@ export VELMORA_SOUNDFONT=${VELMORA_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2
 unset SDL_AUDIODRIVER AUDIODEV
 
 # An X server of our own.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 150); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -106,9 +106,10 @@ game() {
     "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
     game_pid=$!
     pids+=($game_pid)
-    # The X server may turn a client away for a moment on a loaded machine:
-    # a start that ends at once saying there is no display, while the server
-    # answers, is made again (once).
+    # An X server started without -noreset turns clients away while it
+    # starts over after its last client left: a start that ends at once
+    # saying there is no display, while the server answers, is made again
+    # (once).  The servers of these tests keep going (-noreset).
     for _ in $(seq 10); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
     if ! kill -0 "$game_pid" 2>/dev/null && grep -q "no display" "$work/game.err" &&
         xdotool getdisplaygeometry >/dev/null 2>&1; then

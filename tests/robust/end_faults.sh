@@ -42,7 +42,7 @@ printf 'velmora-demo 1\n1000000 0 0 0 0\n' >"$work/long.dem"
 # xserver: an X server of the case's own; its display in $DISPLAY, pid in $xpid.
 xserver() {
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xpid=$!
     started+=("$xpid")
     for _ in $(seq 150); do [ -s "$work/display" ] && break; sleep 0.1; done

@@ -104,10 +104,11 @@ press_key() {
     xdotool key "$2"
 }
 
-# game NAME ARGS...: the game in the case's root.  The shared X server may
-# turn a client away for a moment on a loaded machine: a start that ends at
-# once saying there is no display, while the server answers, is made again
-# (once).
+# game NAME ARGS...: the game in the case's root.  An X server started
+# without -noreset turns clients away while it starts over after its last
+# client left (the test command's and own_display's keep going): a start
+# that ends at once saying there is no display, while the server answers,
+# is made again (once).
 game() {
     start "$1" "$velmora" --root "$work/root" "${@:2}"
     for _ in $(seq 10); do kill -0 "$last_pid" 2>/dev/null || break; sleep 0.05; done
@@ -124,7 +125,7 @@ own_display() {
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"
     local fd_file=$work/xvfb.display
     : >"$fd_file"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fd_file" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$fd_file" 2>"$work/xvfb.log" &
     started+=("$!")
     for _ in $(seq 150); do [ -s "$fd_file" ] && break; sleep 0.1; done
     [ -s "$fd_file" ] || fail "Xvfb did not start"
