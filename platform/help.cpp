@@ -2,7 +2,8 @@
 // of rules over the game picture.  While the page is up the game is held
 // as it is while the window is inactive: no frame runs, so the game goes
 // on from the very frame it left.  Nothing meant for the page reaches the
-// game: not the keys, not the clicks that turn or close it, not the wheel.
+// game: not the keys, not the clicks that turn or close it, not the wheel
+// (F11 and Alt+Enter still switch the window to fullscreen and back).
 #include "internal.h"
 
 #include <SDL.h>
@@ -126,6 +127,11 @@ int32_t Bit(Uint8 button) {
 }
 
 bool PageKey(const SDL_KeyboardEvent &k) {
+    // F11 and Alt+Enter stay the window's: fullscreen and back, page and all.
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (k.keysym.sym == SDLK_F11 ||
+        (alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)))
+        return false;
     if (k.repeat) return true;
     switch (k.keysym.sym) {
     case SDLK_F1:

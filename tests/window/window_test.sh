@@ -562,6 +562,18 @@ desktop_openbox)
     press_key "$win" F11
     for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
     [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again gave $(size_of "$win"), not the window back"
+    # With the rules page up, F11 still fills the screen and gives the
+    # window back; Escape then closes the page.
+    press_key "$win" F1
+    sleep 0.3
+    press_key "$win" F11
+    for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
+    [ "$(size_of "$win")" = 1920x1080 ] || fail "F11 on the rules page gave $(size_of "$win"), not the whole screen"
+    press_key "$win" F11
+    for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
+    [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again on the rules page gave $(size_of "$win"), not the window back"
+    press_key "$win" Escape
+    sleep 0.3
     # Minimised, no frame runs; restored, they go on.
     xdotool windowminimize --sync "$win" 2>/dev/null || xdotool windowminimize "$win"
     sleep 0.5
