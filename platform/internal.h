@@ -318,6 +318,9 @@ void A_Init(bool headless, bool deviceLater = false);
 // (snd_fluid_lib.cpp; nothing in the browser); its first call waits for it.
 // Not while SDL starts: the dynamic linker's lock would hold SDL up.
 void SoundLibraryAhead();
+// Whether that library is in (waiting for it if it is still loading); when
+// it is not, the reason has been said once.
+bool SoundLibraryLoaded();
 void A_OpenDevice();
 void A_Shutdown();
 // Headless: mixes one game frame (735 stereo sample frames at 44100 Hz)

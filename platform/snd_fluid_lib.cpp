@@ -109,6 +109,8 @@ void SoundLibraryAhead() {
     std::thread([] { Get(); }).detach();
 }
 
+bool SoundLibraryLoaded() { return Get() != nullptr; }
+
 #define VELMORA_FLUID_DEFINE(ret, name, params, args, fail) \
     extern "C" ret name params {                            \
         const Calls *lib_ = Get();                          \

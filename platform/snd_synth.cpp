@@ -202,6 +202,12 @@ void SynthInit(bool headless, bool wanted) {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    // Without the synthesiser's library there is no music whatever the
+    // soundfonts: the line that said why is enough.
+    if (!SoundLibraryLoaded()) {
+        foundEarly.clear();
+        return;
+    }
     const std::string found = FindSoundfont();
     foundEarly = found;
     if (found.empty())
