@@ -18,7 +18,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace snd {
 namespace {
@@ -51,6 +53,12 @@ uint64_t outFrames = 0;
 constexpr auto kWatchPlaying = std::chrono::milliseconds(250);
 constexpr auto kWatchSilent = std::chrono::milliseconds(100);
 constexpr auto kRetry = std::chrono::seconds(1);
+// Each attempt that finds nothing waits twice as long before the next, up
+// to kRetryMost: with no server and no card an attempt costs SDL's whole
+// audio start (ALSA reads its configuration, a hotplug thread starts), about
+// a hundredth of a second of CPU.  A server's socket or a card that appears
+// meanwhile brings the next attempt forward to the next look (Signs).
+constexpr auto kRetryMost = std::chrono::seconds(16);
 // A device that has played nothing that could be heard for this long is
 // closed until a sound wants it: the sound server's client otherwise wakes
 // a hundred times a second to feed it silence.  While it rests the watcher
@@ -150,6 +158,72 @@ std::string Cause(const char *sdlError) {
     return "no sound server is running and there is no sound card";
 }
 
+// The places a sound server or a card shows up, as one number that changes
+// when one of them does: a socket made or made again (a server started,
+// restarted), a device node added.  A few stat calls: cheap enough to look
+// every second where opening a device is not.
+uint64_t Signs() {
+    std::string runtime;
+    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x)
+        runtime = x;
+    else
+        runtime = "/run/user/" + std::to_string(getuid());
+    std::vector<std::string> places = {runtime + "/pulse/native", runtime + "/pipewire-0",
+                                       "/run/pulse/native", "/dev/snd"};
+    if (const char *r = std::getenv("PULSE_RUNTIME_PATH"); r && *r) places.push_back(std::string(r) + "/native");
+    if (const char *ps = std::getenv("PULSE_SERVER"); ps && *ps) {
+        const std::string named = std::strncmp(ps, "unix:", 5) == 0 ? ps + 5 : ps;
+        if (!named.empty() && named[0] == '/') places.push_back(named);
+    }
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    };
+    for (const std::string &p : places) {
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0) {
+            mix(0);
+            continue;
+        }
+        mix(uint64_t(st.st_ino));
+        mix(uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec));
+        mix(uint64_t(st.st_ctim.tv_sec) * 1000000000ull + uint64_t(st.st_ctim.tv_nsec));
+    }
+    return h;
+}
+
+// When the watcher next tries to open a device while none plays: a second
+// after a loss, then twice as long after each attempt that found nothing
+// (kRetryMost at most), and at once when Signs changed since the last one.
+struct RetryClock {
+    std::chrono::steady_clock::duration wait = kRetry;
+    std::chrono::steady_clock::time_point next, look;
+    uint64_t signs = 0;
+    void Start() {
+        const auto now = std::chrono::steady_clock::now();
+        wait = kRetry;
+        next = look = now + kRetry;
+        signs = Signs();
+    }
+    bool Due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= next) return true;
+        if (now < look) return false;
+        look = now + kRetry;
+        const uint64_t seen = Signs();
+        if (seen == signs) return false;
+        wait = kRetry;
+        return true;
+    }
+    void Failed() {
+        const auto now = std::chrono::steady_clock::now();
+        signs = Signs();
+        next = now + wait;
+        look = now + kRetry;
+        wait = std::min<std::chrono::steady_clock::duration>(wait * 2, kRetryMost);
+    }
+};
+
 // Opens the default device and starts it; true when a real one plays.
 // A driver that plays nowhere (SDL's dummy one, chosen by SDL_AUDIODRIVER)
 // counts as none.
@@ -218,7 +292,8 @@ bool Inaudible() {
 bool verbose = false;
 
 // The device went away, or did not open again after a rest: the mixer
-// moves on by the clock from at, and the device is looked for every second.
+// moves on by the clock from at, and a device is looked for again
+// (RetryClock).
 void Lost(int64_t at) {
     std::fprintf(stderr, "velmora: the audio device went away; sound resumes when one is back\n");
     {
@@ -252,7 +327,8 @@ void Watch(Watcher *W, bool playing) {
     int64_t quietSince = 0, askedAt = 0;
     // A driver that plays nowhere by request is not looked past.
     const bool retry = playing || driverUp == false;
-    auto nextTry = std::chrono::steady_clock::now() + kRetry;
+    RetryClock retryClock;
+    retryClock.Start();
     for (;;) {
         bool wanted;
         {
@@ -272,7 +348,7 @@ void Watch(Watcher *W, bool playing) {
             if (!Reopen(askedAt)) {
                 Lost(Now());
                 playing = false;
-                nextTry = std::chrono::steady_clock::now() + kRetry;
+                retryClock.Start();
             }
             continue;
         }
@@ -281,7 +357,7 @@ void Watch(Watcher *W, bool playing) {
                 // The music goes on from the last block the device took.
                 Lost(lastCallback.load(std::memory_order_relaxed));
                 playing = false;
-                nextTry = std::chrono::steady_clock::now() + kRetry;
+                retryClock.Start();
                 continue;
             }
             // Rests once nothing could be heard for kRestAfter.  Marked
@@ -309,13 +385,14 @@ void Watch(Watcher *W, bool playing) {
             continue;
         }
         Tick();
-        if (!retry || std::chrono::steady_clock::now() < nextTry) continue;
-        nextTry = std::chrono::steady_clock::now() + kRetry;
+        if (!retry || !retryClock.Due()) continue;
         Tick();
         if (TryOpen(nullptr)) {
             std::fprintf(stderr, "velmora: sound on %s\n", SDL_GetCurrentAudioDriver());
             RequestMissingSynths();
             playing = true;
+        } else {
+            retryClock.Failed();
         }
     }
     // SDL keeps per-thread state (its error text) for a thread it did not

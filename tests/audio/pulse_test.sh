@@ -6,7 +6,8 @@
 # null sink, its sound read back from the sink's monitor with parec.
 #   recovery  the game starts with no server and says why; the server
 #             appears and the game is heard; the server is killed (-9) and
-#             restarted, and the game is heard again
+#             restarted, and the game is heard again; killed again and
+#             started 9 s later, it is found within a few seconds
 #   capture   the capture of a demo played in the window holds the sound of
 #             the same demo's --audio-out (correlation at the best offset)
 #   rest      on the title with the music at volume 0 the device closes (no
@@ -163,6 +164,28 @@ recovery)
     echo "ok: after kill -9 and a restart the game has its device back" \
         "$(awk -v a="$back" -v b="$started_at" 'BEGIN { printf "%.2f", a - b }') s after the server answered, and is heard"
     [ "$(grep -c 'audio device went away' "$work/game.err")" = 1 ] || fail "more than one line for one loss"
+    # Long without a server the attempts to open a device grow rare (each
+    # costs SDL's whole audio start: 1, 2, 4, 8, 16 s after the loss), but a
+    # server that appears in between is found at once: its socket is
+    # watched.  Found by the attempts alone, this one would wait until 16 s.
+    kill -9 "$pulse"
+    for _ in $(seq 150); do
+        [ "$(grep -c 'audio device went away' "$work/game.err")" = 2 ] && break
+        sleep 0.1
+    done
+    [ "$(grep -c 'audio device went away' "$work/game.err")" = 2 ] || fail "no word of the second loss"
+    sleep 9
+    start_server
+    for _ in $(seq 150); do
+        [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 3 ] && break
+        sleep 0.05
+    done
+    back=$(date +%s.%N)
+    [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 3 ] || fail "the game did not find the server that came back late"
+    took=$(awk -v a="$back" -v b="$started_at" 'BEGIN { printf "%.2f", a - b }')
+    awk -v t="$took" 'BEGIN { exit !(t < 4) }' || fail "the server that came back late was found only $took s after it answered"
+    wait_loud 3 || fail "nothing heard after the server came back late"
+    echo "ok: a server back 9 s after the loss is found $took s after it answered"
     kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
     ;;
 capture)
