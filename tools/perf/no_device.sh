@@ -54,7 +54,7 @@ one() {   # one BUILD N: prints "BUILD: P %"
 }
 
 n=0
-for round in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
     for build in "$@"; do
         n=$((n + 1))
         one "$build" "$n" &
