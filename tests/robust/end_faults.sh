@@ -116,6 +116,7 @@ display_lost)
     frames first 60
     kill -KILL "$xpid"
     ends "$gpid"
+    gone=$took
     [ "$status" != 0 ] || fail "exit status 0 after the display was lost"
     [ "$(grep -c . "$work/first.err" | tr -d ' ')" -ge 1 ] || fail "nothing said"
     lines=$(grep -c "display" "$work/first.err")
@@ -128,7 +129,7 @@ display_lost)
     ends "$gpid"
     grep -q "already running" "$work/second.err" && fail "the new copy was refused"
     [ "$status" = 0 ] || fail "the new copy exited with status $status"
-    echo "ok: gone ${took} ms after the server: $(grep display "$work/first.err")"
+    echo "ok: gone ${gone} ms after the server: $(grep display "$work/first.err")"
     ;;
 
 sigterm_window)
