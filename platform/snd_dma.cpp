@@ -128,15 +128,17 @@ void HushAlsa(bool load = false) {
 
 bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+// The user's runtime folder, where a sound server's socket lives.
+std::string RuntimeDir() {
+    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return x;
+    return "/run/user/" + std::to_string(getuid());
+}
+
 // Why no device opened, in the words a player can act on.
 std::string Cause(const char *sdlError) {
     if (const char *forced = std::getenv("SDL_AUDIODRIVER"); forced && *forced)
         return std::string("SDL_AUDIODRIVER=") + forced + ": " + sdlError;
-    std::string runtime;
-    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x)
-        runtime = x;
-    else
-        runtime = "/run/user/" + std::to_string(getuid());
+    const std::string runtime = RuntimeDir();
     std::string server;
     if (const char *ps = std::getenv("PULSE_SERVER"); ps && *ps) {
         // A socket named there that is not there is a server that is not running.
@@ -163,11 +165,7 @@ std::string Cause(const char *sdlError) {
 // restarted), a device node added.  A few stat calls: cheap enough to look
 // every second where opening a device is not.
 uint64_t Signs() {
-    std::string runtime;
-    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x)
-        runtime = x;
-    else
-        runtime = "/run/user/" + std::to_string(getuid());
+    const std::string runtime = RuntimeDir();
     std::vector<std::string> places = {runtime + "/pulse/native", runtime + "/pipewire-0",
                                        "/run/pulse/native", "/dev/snd"};
     if (const char *r = std::getenv("PULSE_RUNTIME_PATH"); r && *r) places.push_back(std::string(r) + "/native");

@@ -556,22 +556,21 @@ desktop_openbox)
     settled iconed || fail "no 64 x 64 icon on the window"
     settled sized || fail "client area $(size_of "$win") on 1920 x 1080, not 1280x960"
     settled framed || fail "placed at $(place_of "$win"), not ${want:-?} (frame ${l:-?} ${r:-?} ${t:-?} ${b:-?})"
-    press_key "$win" F11
-    for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
-    [ "$(size_of "$win")" = 1920x1080 ] || fail "F11 gave $(size_of "$win"), not the whole screen"
-    press_key "$win" F11
-    for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
-    [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again gave $(size_of "$win"), not the window back"
-    # With the rules page up, F11 still fills the screen and gives the
-    # window back; Escape then closes the page.
+    # fullscreen_and_back WHERE: F11 fills the screen, F11 again gives the
+    # window back; WHERE goes into the words of a failure.
+    fullscreen_and_back() {
+        press_key "$win" F11
+        for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
+        [ "$(size_of "$win")" = 1920x1080 ] || fail "F11$1 gave $(size_of "$win"), not the whole screen"
+        press_key "$win" F11
+        for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
+        [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again$1 gave $(size_of "$win"), not the window back"
+    }
+    fullscreen_and_back ""
+    # The same with the rules page up; Escape then closes the page.
     press_key "$win" F1
     sleep 0.3
-    press_key "$win" F11
-    for _ in $(seq 50); do [ "$(size_of "$win")" = 1920x1080 ] && break; sleep 0.1; done
-    [ "$(size_of "$win")" = 1920x1080 ] || fail "F11 on the rules page gave $(size_of "$win"), not the whole screen"
-    press_key "$win" F11
-    for _ in $(seq 50); do [ "$(size_of "$win")" = 1280x960 ] && break; sleep 0.1; done
-    [ "$(size_of "$win")" = 1280x960 ] || fail "F11 again on the rules page gave $(size_of "$win"), not the window back"
+    fullscreen_and_back " on the rules page"
     press_key "$win" Escape
     sleep 0.3
     # Minimised, no frame runs; restored, they go on.
