@@ -138,6 +138,19 @@ said() {
     return 1
 }
 
+# said_times TEXT N: waits (7.5 s at most) until the game has said TEXT on N
+# lines.
+said_times() {
+    for _ in $(seq 150); do
+        [ "$(grep -c "$1" "$work/game.err")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# since T: seconds from T (date +%s.%N) to now.
+since() { awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+
 case $case_name in
 recovery)
     # The title's music plays as long as the game runs.
@@ -154,35 +167,21 @@ recovery)
     said "audio device went away" || fail "no word of the server going away"
     sleep 2
     start_server
-    for _ in $(seq 150); do
-        [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 2 ] && break
-        sleep 0.05
-    done
-    back=$(date +%s.%N)
-    [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 2 ] || fail "the game did not reopen the device"
+    said_times 'sound on pulseaudio' 2 || fail "the game did not reopen the device"
+    took=$(since "$started_at")
     wait_loud 2 || fail "nothing heard after the server came back"
-    echo "ok: after kill -9 and a restart the game has its device back" \
-        "$(awk -v a="$back" -v b="$started_at" 'BEGIN { printf "%.2f", a - b }') s after the server answered, and is heard"
+    echo "ok: after kill -9 and a restart the game has its device back $took s after the server answered, and is heard"
     [ "$(grep -c 'audio device went away' "$work/game.err")" = 1 ] || fail "more than one line for one loss"
     # Long without a server the attempts to open a device grow rare (each
     # costs SDL's whole audio start: 1, 2, 4, 8, 16 s after the loss), but a
     # server that appears in between is found at once: its socket is
     # watched.  Found by the attempts alone, this one would wait until 16 s.
     kill -9 "$pulse"
-    for _ in $(seq 150); do
-        [ "$(grep -c 'audio device went away' "$work/game.err")" = 2 ] && break
-        sleep 0.1
-    done
-    [ "$(grep -c 'audio device went away' "$work/game.err")" = 2 ] || fail "no word of the second loss"
+    said_times 'audio device went away' 2 || fail "no word of the second loss"
     sleep 9
     start_server
-    for _ in $(seq 150); do
-        [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 3 ] && break
-        sleep 0.05
-    done
-    back=$(date +%s.%N)
-    [ "$(grep -c 'sound on pulseaudio' "$work/game.err")" = 3 ] || fail "the game did not find the server that came back late"
-    took=$(awk -v a="$back" -v b="$started_at" 'BEGIN { printf "%.2f", a - b }')
+    said_times 'sound on pulseaudio' 3 || fail "the game did not find the server that came back late"
+    took=$(since "$started_at")
     awk -v t="$took" 'BEGIN { exit !(t < 4) }' || fail "the server that came back late was found only $took s after it answered"
     wait_loud 3 || fail "nothing heard after the server came back late"
     echo "ok: a server back 9 s after the loss is found $took s after it answered"
