@@ -205,7 +205,6 @@ bool LookupRead(const std::string &path, std::vector<uint8_t> &out) {
 
 // The page has no threads to decode pictures ahead on: each is decoded
 // when the game asks for it.
-std::vector<std::pair<uint64_t, std::string>> LookupPictures() { return {}; }
 void PreloadPictures() {}
 PreloadResult TakePreloaded(const char *, std::vector<uint8_t> &, TextureData &) { return PRELOAD_NONE; }
 void PreloadDone() {}
