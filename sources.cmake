@@ -4,33 +4,33 @@
 
 # The platform layer: window, pictures, batches, sound, music, files.
 set(VELMORA_PLATFORM_SOURCES
-  platform/audio.cpp
   platform/core.cpp
   platform/demo.cpp
-  platform/ending.cpp
-  platform/expose.cpp
-  platform/files.cpp
+  platform/fluid/snd_synth.cpp
+  platform/gl/render_gl.cpp
   platform/help.cpp
   platform/outfile.cpp
-  platform/pacing.cpp
-  platform/pack.cpp
-  platform/png.cpp
-  platform/preload.cpp
-  platform/raster.cpp
+  platform/physfs/pack.cpp
+  platform/posix/ending.cpp
+  platform/posix/userfile.cpp
   platform/render.cpp
-  platform/render_gl.cpp
-  platform/render_soft.cpp
   platform/resource.cpp
-  platform/snd_dma.cpp
-  platform/snd_mem.cpp
+  platform/sdl/audio.cpp
+  platform/sdl/expose.cpp
+  platform/sdl/files.cpp
+  platform/sdl/pacing.cpp
+  platform/sdl/png.cpp
+  platform/sdl/preload.cpp
+  platform/sdl/snd_dma.cpp
+  platform/sdl/snd_mem.cpp
+  platform/sdl/window.cpp
   platform/snd_midi.cpp
   platform/snd_mix.cpp
-  platform/snd_synth.cpp
-  platform/soft_texture.cpp
+  platform/soft/raster.cpp
+  platform/soft/render_soft.cpp
+  platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
-  platform/userfile.cpp
-  platform/window.cpp
   platform/window_cfg.cpp
   platform/window_icon.cpp
 )
@@ -38,7 +38,7 @@ set(VELMORA_PLATFORM_SOURCES
 # FluidSynth's calls, going to the library loaded with dlopen: the desktop's
 # programs do not link FluidSynth (the browser build has no FluidSynth).
 set(VELMORA_FLUID_LOADER_SOURCES
-  platform/snd_fluid_lib.cpp
+  platform/fluid/snd_fluid_lib.cpp
 )
 
 # The platform of the browser and Node builds (web/CMakeLists.txt): the
@@ -49,17 +49,17 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/demo.cpp
   platform/main.cpp
   platform/outfile.cpp
-  platform/raster.cpp
+  platform/posix/userfile.cpp
   platform/resource.cpp
   platform/snd_midi.cpp
-  platform/soft_texture.cpp
+  platform/soft/raster.cpp
+  platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
-  platform/userfile.cpp
-  platform/web_audio.cpp
-  platform/web_files.cpp
-  platform/web_render.cpp
-  platform/web_window.cpp
+  platform/web/web_audio.cpp
+  platform/web/web_files.cpp
+  platform/web/web_render.cpp
+  platform/web/web_window.cpp
 )
 
 # The game: shell, scenes, match.

@@ -53,9 +53,9 @@ music() {
   local dir=$out/music tool=$out/music/render_music piece frames
   mkdir -p "$dir" "$out/site/music"
   if [ ! -x "$tool" ] || [ "$here/tools/music/render_music.cpp" -nt "$tool" ] ||
-     [ "$here/platform/snd_midi.cpp" -nt "$tool" ] || [ "$here/platform/snd_fluid.h" -nt "$tool" ]; then
+     [ "$here/platform/snd_midi.cpp" -nt "$tool" ] || [ "$here/platform/fluid/snd_fluid.h" -nt "$tool" ]; then
     # shellcheck disable=SC2046
-    g++ -O2 -std=c++20 -I"$here" "$here/tools/music/render_music.cpp" "$here/platform/snd_midi.cpp" \
+    g++ -O2 -std=c++20 -I"$here" -I"$here/platform" "$here/tools/music/render_music.cpp" "$here/platform/snd_midi.cpp" \
       $(pkg-config --cflags --libs fluidsynth) -o "$tool"
   fi
   local pids=() pid

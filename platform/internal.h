@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform.h"
-#include "raster.h"
+#include "soft/raster.h"
 
 #include <cstdint>
 #include <string>

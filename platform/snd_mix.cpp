@@ -6,7 +6,7 @@
 // is stamped with is rendered (to the synth's 64-frame block), and the events
 // of the next pass go out in the very block in which the last pass ends,
 // with nothing reset in between.
-#include "snd_fluid.h"
+#include "fluid/snd_fluid.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>

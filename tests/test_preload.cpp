@@ -4,7 +4,7 @@
 // got there first.
 #include "platform/internal.h"
 #include "platform/outfile.h"
-#include "platform/raster.h"
+#include "platform/soft/raster.h"
 
 #include <gtest/gtest.h>
 

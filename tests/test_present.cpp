@@ -1,7 +1,7 @@
 // The software renderer's present: a window that already shows the last
 // picture gets only what changed, and ends up exactly as if the whole
 // picture had been scaled into it again.
-#include "platform/raster.h"
+#include "platform/soft/raster.h"
 #include "platform/render.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The software rasteriser on its own: what one quad leaves in the picture,
 // edges shared by neighbours drawn once, the fast paths against the general
 // path, and input no picture should come from.
-#include "platform/raster.h"
+#include "platform/soft/raster.h"
 
 #include <gtest/gtest.h>
 

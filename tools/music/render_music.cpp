@@ -10,7 +10,7 @@
 // The second pass therefore starts with the first pass's reverb and
 // release tails: played from its start, looped over the second pass, the
 // file sounds as the desktop does.  Prints the frames of one pass.
-#include "platform/snd_fluid.h"
+#include "platform/fluid/snd_fluid.h"
 #include "platform/snd_midi.h"
 
 #include <fluidsynth.h>

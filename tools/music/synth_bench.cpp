@@ -22,12 +22,12 @@
 //   ftz=1       denormal floats flushed to zero (and read as zero) while
 //               rendering
 //
-// Build: g++ -O2 -std=c++20 -I. tools/music/synth_bench.cpp
+// Build: g++ -O2 -std=c++20 -I. -Iplatform tools/music/synth_bench.cpp
 //        platform/snd_midi.cpp $(pkg-config --cflags --libs fluidsynth)
 // For counts that do not depend on the machine's load, run it under
 // valgrind --tool=cachegrind --cache-sim=no, once for SECONDS and once for 0,
 // and take the difference of the instructions.
-#include "platform/snd_fluid.h"
+#include "platform/fluid/snd_fluid.h"
 #include "platform/snd_midi.h"
 
 #include <fluidsynth.h>

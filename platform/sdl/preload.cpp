@@ -15,7 +15,7 @@
 // presented are dropped (a later load decodes them as it always did), so
 // nothing stays held.  Headless runs do none of this.
 #include "internal.h"
-#include "raster.h"
+#include "soft/raster.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

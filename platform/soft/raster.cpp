@@ -17,7 +17,7 @@
 // only when something is drawn on it that does not cover it all with
 // pixels of its own (a frame that starts with a full-picture opaque panel
 // never fills at all), or when the picture is read.
-#include "raster.h"
+#include "soft/raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // synth arrives a moment after its load.  Headless the first load runs on a
 // thread started at A_Init and is waited for before the first mix or music
 // load, so that two identical runs give identical files.
-#include "snd_fluid.h"
+#include "fluid/snd_fluid.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>

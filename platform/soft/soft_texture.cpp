@@ -2,7 +2,7 @@
 // shared by the desktop's software renderer (render_soft.cpp) and the
 // browser's (web_render.cpp).
 #include "internal.h"
-#include "raster.h"
+#include "soft/raster.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 #include "outfile.h"
 #include "snd_midi.h"
 #include "snd_slots.h"
-#include "web.h"
+#include "web/web.h"
 
 #include <emscripten.h>
 

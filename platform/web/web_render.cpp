@@ -3,8 +3,8 @@
 // software renderer.  Headless (Node) it draws only the screenshots; in the
 // page the finished picture goes to the canvas, which the page scales.
 #include "internal.h"
-#include "raster.h"
-#include "web.h"
+#include "soft/raster.h"
+#include "web/web.h"
 
 #include <emscripten.h>
 

@@ -7,7 +7,7 @@
 // page's event loop runs meanwhile), and while the page is hidden or has
 // lost the focus no frame runs at all, as with an inactive window.
 #include "internal.h"
-#include "web.h"
+#include "web/web.h"
 
 #include <emscripten.h>
 
