@@ -17,7 +17,14 @@ void SaveUserData();   // the game's save, as its shutdown makes it (app/)
 
 static bool InPage() { return EM_ASM_INT({ return Module.velmoraPage ? 1 : 0; }) != 0; }
 
-bool W_Open(const char *, int, int, bool offscreen) { return !offscreen && InPage(); }
+// Under Node a window run ends as the desktop's does where there is no
+// display: one line, and the exit status of a failed start.
+bool W_Open(const char *name, int, int, bool offscreen) {
+    if (offscreen) return false;
+    if (InPage()) return true;
+    std::fprintf(stderr, "%s: cannot open a window: no display (Node has none; run it with --headless)\n", name);
+    return false;
+}
 void W_Close() {}
 
 // The page takes the Web Locks API's lock before it starts the game; a

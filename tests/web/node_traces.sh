@@ -83,6 +83,30 @@ for bad in "--frames x" "--seed -1" "--replay /nonexistent.dem" "--bogus" "--scr
     compare "$n" - empty_root --headless --root @ROOT@ $bad &
     n=$((n + 1))
 done
+# The Node build as it is built, with no --root: it finds its data in the
+# installed layout beside it (share/velmora/data) and keeps its records in
+# the preference folder, as the installed desktop game does; the game is
+# the native one's from a data folder.
+what[n]="the Node build as installed, no --root"
+(
+    xdg=$work/$n.xdg
+    mkdir -p "$xdg" "$work/$n.native"
+    ln -s "$source/data" "$work/$n.native/data"
+    "$velmora" --headless --root "$work/$n.native" --seed 3 --frames 700 \
+        --replay "$source/tests/demos/first-round.dem" --trace "$work/$n.native.jsonl" >/dev/null 2>&1
+    XDG_DATA_HOME=$xdg node "$js" --headless --seed 3 --frames 700 \
+        --replay "$source/tests/demos/first-round.dem" --trace "$work/$n.node.jsonl" >/dev/null 2>&1
+    cmp "$work/$n.native.jsonl" "$work/$n.node.jsonl" 2>&1 | head -n 1
+    cmp "$work/$n.native/user.dat" "$xdg/velmora/user.dat" 2>&1 | head -n 1
+    [ ! -e "$(dirname "$js")/user.dat" ] || echo "user.dat left beside velmora.js"
+    [ "$("$velmora" --version)" = "$(node "$js" --version)" ] || echo "versions differ: $("$velmora" --version) against $(node "$js" --version)"
+    # A window run: no window under Node, said in one line, exit 1.
+    XDG_DATA_HOME=$xdg node "$js" >"$work/$n.out" 2>&1
+    echo "exit $?" >>"$work/$n.out"
+    grep -q '^Velmora: cannot open a window: no display' "$work/$n.out" && tail -n 1 "$work/$n.out" | grep -qx 'exit 1' ||
+        { echo "a window run under Node:"; cat "$work/$n.out"; }
+) >"$work/$n.diff" &
+n=$((n + 1))
 wait
 
 for f in a b c; do
