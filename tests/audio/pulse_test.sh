@@ -19,29 +19,21 @@ set -uo pipefail
 
 case_name=$1 velmora=$2 build=$3 demo=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../lib.sh"
 
 # Debian's Python, which python3-numpy belongs to (not one earlier in PATH).
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 for tool in pulseaudio parec Xvfb xdotool "$py"; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (tools/setup.sh --test installs it)"; exit 77; }
+    need "$tool"
 done
-"$py" -c 'import numpy' 2>/dev/null || { echo "skipped: python3-numpy is not installed"; exit 77; }
+"$py" -c 'import numpy' 2>/dev/null || skip "python3-numpy is not installed"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-pulse.XXXXXX")
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    if [ -n "${VELMORA_KEEP_TEST_AUDIO:-}" ]; then echo "kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.err "$work"/*.log; do [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }; done
-    exit 1
-}
+scratch pulse
+stop_signal=KILL
+keep_work=${VELMORA_KEEP_TEST_AUDIO:-}
+log_files=('*.err' '*.log')
+log_cut="tail -n 20"
 
 mkdir -m 700 "$work/run" "$work/home" "$work/root"
 mkdir -p "$work/run/pulse"
@@ -54,7 +46,7 @@ unset SDL_AUDIODRIVER AUDIODEV
 
 # An X server of our own.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+started+=($!)
 for _ in $(seq 150); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
@@ -67,13 +59,13 @@ start_server() {
         -L "module-null-sink sink_name=velmora rate=44100 channels=2" \
         >"$work/pulse$server.log" 2>&1 &
     pulse=$!
-    pids+=($pulse)
+    started+=($pulse)
     for _ in $(seq 150); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
     pactl info >/dev/null 2>&1 || fail "pulseaudio did not start"
     # The capture dies with the server: a new one for each.
     parec --device=velmora.monitor --format=s16le --rate=44100 --channels=2 --raw \
         >"$work/capture$server.raw" 2>"$work/parec$server.err" &
-    pids+=($!)
+    started+=($!)
     started_at=$(date +%s.%N)
 }
 
@@ -106,7 +98,7 @@ wait_loud() {
 game() {
     "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
     game_pid=$!
-    pids+=($game_pid)
+    started+=($game_pid)
     # An X server started without -noreset turns clients away while it
     # starts over after its last client left: a start that ends at once
     # saying there is no display, while the server answers, is made again
@@ -117,7 +109,7 @@ game() {
         echo "note: the X server turned the game away once; starting it again" >&2
         "$velmora" --root "$work/root" --scale 1 "$@" >"$work/game.out" 2>"$work/game.err" &
         game_pid=$!
-        pids+=($game_pid)
+        started+=($game_pid)
     fi
     local id=
     for _ in $(seq 150); do

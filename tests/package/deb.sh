@@ -14,10 +14,10 @@ arch=$(dpkg --print-architecture)
 if ! (cd "$BUILD" && "$CPACK" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     fail "cpack -G DEB"
-    finish
+    verdict
 fi
 deb=$work/out/velmora_${VERSION}_$arch.deb
-[ -f "$deb" ] || { ls "$work/out"; fail "no $(basename "$deb")"; finish; }
+[ -f "$deb" ] || { ls "$work/out"; fail "no $(basename "$deb")"; verdict; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 while read -r name want; do
@@ -95,4 +95,4 @@ if command -v dpkg-shlibdeps >/dev/null; then
     done < <(sed 's/, */\n/g' <<<"$needed")
 fi
 
-finish
+verdict

@@ -52,4 +52,4 @@ for n in "${icon_sizes[@]}"; do
     [ "$size" = "$n $n" ] || fail "${n}x$n icon is $size"
 done
 
-finish
+verdict

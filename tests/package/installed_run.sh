@@ -55,4 +55,4 @@ grep -q '\["file_read","user.dat",18\]' "$work/again.jsonl" || fail "the second 
 strays=$(find "$prefix" "$work/cwd" -name 'user.dat*')
 [ -z "$strays" ] || fail "user.dat written beside the program or in the working folder: $strays"
 
-finish
+verdict

@@ -1,17 +1,10 @@
-# lib.sh -- shared by the packaging tests: a scratch folder, the verdicts, an
-# install of the build tree into a prefix of the scratch folder.
+# lib.sh -- shared by the packaging tests: the scratch folder and verdicts of
+# tests/lib.sh, every check run before the verdict (fail counts, verdict
+# ends), and an install of the build tree into a prefix of the scratch folder.
 # Sourced with BUILD, CMAKE and VERSION set.  Exit 0 pass, 1 fail, 77 skipped.
-set -uo pipefail
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-package.XXXXXX")
-# The prefix is made read-only on purpose; give the write bit back to remove it.
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-skip() { echo "skipped: $*"; exit 77; }
-finish() { [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }; echo "ok"; exit 0; }
-need() { command -v "$1" >/dev/null || skip "$1 is not installed (tools/setup.sh installs ${2:-$1})"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+scratch package
+keep_going=1
 
 # install_prefix DIR: cmake --install of the build tree into DIR.
 install_prefix() {

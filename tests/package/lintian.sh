@@ -12,10 +12,10 @@ arch=$(dpkg --print-architecture)
 if ! (cd "$BUILD" && "$CPACK" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     fail "cpack -G DEB"
-    finish
+    verdict
 fi
 deb=$work/out/velmora_${VERSION}_$arch.deb
-[ -f "$deb" ] || { ls "$work/out"; fail "no $(basename "$deb")"; finish; }
+[ -f "$deb" ] || { ls "$work/out"; fail "no $(basename "$deb")"; verdict; }
 
 # lintian exits non-zero on errors; its tags are read all the same.
 lintian --no-cfg --display-level '>=warning' "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
@@ -25,4 +25,4 @@ errors=$(grep -c '^E: ' "$work/lintian.out")
 [ "$errors" -eq 0 ] || fail "lintian reports $errors error(s)"
 grep -q '^E: \|^W: \|^I: \|^N: ' "$work/lintian.out" || grep -q . "$work/lintian.out" ||
     echo "lintian: no tags"
-finish
+verdict

@@ -31,4 +31,4 @@ for opt in $options; do
     grep -Eq -- "^ +$opt( |$)" "$work/options.txt" || fail "the page has no entry for $opt"
 done
 
-finish
+verdict

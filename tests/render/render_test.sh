@@ -9,13 +9,8 @@ set -uo pipefail
 
 case_name=$1 velmora=$2 picture=$3 check=$4 xtool=$5 build=$6 source=$7
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-render.XXXXXX")
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+scratch render
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
 # The picture program's root: its picture only, so that what a run writes
@@ -24,8 +19,6 @@ pictures=$work/pictures
 mkdir "$pictures"
 cp "$source/tests/window/data/picture.png" "$pictures/picture.png"
 
-fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-skip() { echo "skipped: $*"; exit 77; }
 
 # fresh_root NAME: a root holding only data.bin, so each run starts from no
 # user.dat (an earlier run's volumes would change the picture).
@@ -121,6 +114,7 @@ windowed_gl)
     "$picture" --renderer gl --verbose --root "$pictures" --scale 2 --screenshot "5:$work/window.png" \
         >"$work/window.out" 2>"$work/window.err" &
     pid=$!
+    started=("$pid")
     win=
     for _ in $(seq 150); do
         win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
@@ -135,9 +129,8 @@ windowed_gl)
     "$xtool" grab "$win" "$work/grab.ppm" || fail "cannot read the window"
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     xdotool key Escape
-    for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    wait "$pid"
-    status=$? pid=
+    finish "$pid"
+    started=()
     [ "$status" = 0 ] || fail "exit status $status"
     grep -q '^velmora: renderer: gl' "$work/window.err" || fail "not drawn by GL"
     "$check" expect "$work/window.png" || fail "windowed GL picture"

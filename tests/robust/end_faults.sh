@@ -18,20 +18,10 @@ set -uo pipefail
 
 case_name=$1 velmora=$2 build=$3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-end.XXXXXX")
-started=()
-cleanup() {
-    for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $(basename "$f")"; head -n 20 "$f"; }; done
-    exit 1
-}
-skip() { echo "skipped: $*"; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+scratch end
+stop_signal=KILL
+log_cut="head -n 20"
 
 mkdir -p "$work/root" "$work/run"
 chmod 700 "$work/run"

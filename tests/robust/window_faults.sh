@@ -15,22 +15,11 @@ set -uo pipefail
 case_name=$1 velmora=$2 build=$3 robust=$4
 demo=$robust/demos/into-the-match.dem
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-faults.XXXXXX")
-started=()
-cleanup() {
-    # A game whose X server has gone may never see a polite signal.
-    for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; show_logs; exit 1; }
-skip() { echo "skipped: $*"; exit 77; }
-show_logs() {
-    for f in "$work"/*.err; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")"; head -n 20 "$f"; }
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+scratch faults
+# A game whose X server has gone may never see a polite signal.
+stop_signal=KILL
+log_cut="head -n 20"
 
 [ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set (the project's test command runs these under xvfb-run)"
 command -v python3 >/dev/null || skip "python3 is not installed"
@@ -59,23 +48,6 @@ start() {
         --trace "$work/$name.jsonl" >"$work/$name.out" 2>"$work/$name.err" &
     last_pid=$!
     started+=("$last_pid")
-}
-
-# finish PID: waits up to 30 s for the process to end; its status in $status.
-finish() {
-    local pid=$1
-    for _ in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" 2>/dev/null
-        status=timeout
-        return 1
-    fi
-    wait "$pid"
-    status=$?
 }
 
 # like_headless NAME: the window run's trace shows the same state in every
@@ -125,7 +97,7 @@ no_audio_device)
         name=audio-$(echo "$variant" | tr -c 'a-zA-Z0-9\n' '-')
         # shellcheck disable=SC2086
         start "$name" env $variant
-        finish "$last_pid" || fail "$variant: still running 30 s after the demo's Escape"
+        finish "$last_pid" 30 || fail "$variant: still running 30 s after the demo's Escape"
         [ "$status" = 0 ] || fail "$variant: exit status $status"
         grep -q "no audio device" "$work/$name.err" || fail "$variant: no word of the missing device"
         like_headless "$name"
@@ -156,7 +128,7 @@ no_soundfont_window)
         name=font-$(basename "$font" .sf2)
         # shellcheck disable=SC2086
         start "$name" env VELMORA_SOUNDFONT="$font" $hide
-        finish "$last_pid" || fail "$font: still running 30 s after the demo's Escape"
+        finish "$last_pid" 30 || fail "$font: still running 30 s after the demo's Escape"
         [ "$status" = 0 ] || fail "$font: exit status $status"
         grep -qi "soundfont" "$work/$name.err" || fail "$font: no word of the soundfont"
         like_headless "$name"
@@ -217,7 +189,7 @@ second_copy_during_fade)
     esac
     cmp -s "$work/second/root/user.dat" <(printf "$old_userdat") || fail "the second copy touched its user.dat"
     grep -q '"file_' "$work/second.jsonl" 2>/dev/null && fail "the second copy read or wrote a settings file"
-    finish "$first" || fail "the first copy is still running 30 s after the demo's Escape"
+    finish "$first" 30 || fail "the first copy is still running 30 s after the demo's Escape"
     [ "$status" = 0 ] || fail "the first copy exited with status $status"
     like_headless first
     echo "ok: refused in scene $scene_at_refusal of the first (exit $status_second): $(head -n1 "$work/second.err")"

@@ -11,18 +11,8 @@ set -uo pipefail
 
 case_name=$1 velmora=$2 picture=$3 check=$4 xtool=$5 build=$6 testdir=$7
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-window.XXXXXX")
-started=()
-cleanup() {
-    local p c
-    for p in "${started[@]}"; do
-        # An error box runs in a child of its own.
-        for c in $(ps -o pid= --ppid "$p" 2>/dev/null); do kill "$c" 2>/dev/null; done
-        kill "$p" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+scratch window
 
 mkdir -m 700 "$work/run" "$work/root" "$work/picroot"
 export XDG_RUNTIME_DIR=$work/run
@@ -31,14 +21,6 @@ ln -s "$build/data.bin" "$work/root/data.bin"
 : >"$work/root/velmora.cfg"
 # The picture program's root: its picture, and room for the files a run writes.
 ln -s "$testdir/data" "$work/picroot/data"
-
-fail() { echo "FAIL: $*"; show_logs; exit 1; }
-skip() { echo "skipped: $*"; exit 77; }
-show_logs() {
-    for f in "$work"/*.err; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
-    done
-}
 
 need_display() {
     [ -n "${DISPLAY:-}" ] || skip "DISPLAY is not set (the project's test command runs these under xvfb-run)"
@@ -66,23 +48,6 @@ window_of() {
         sleep 0.1
     done
     return 1
-}
-
-# finish PID: waits up to 15 s for the process to end; its status in $status.
-finish() {
-    local pid=$1
-    for _ in $(seq 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" 2>/dev/null
-        status=timeout
-        return 1
-    fi
-    wait "$pid"
-    status=$?
 }
 
 # The title and client size of a window, as xwininfo tells them.
