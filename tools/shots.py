@@ -382,9 +382,9 @@ def write_doc(path, frames, window):
     if window is not None:
         n, worst = window
         lines += [
-            "It should look exactly like `%s`: when it was made, %s." % (
-                twin, "every pixel was the same" if n == 0 else
-                "%d pixels differed, by at most %d in one channel" % (n, worst)),
+            "It is the same picture as `%s`, which `tools/shots.sh` takes in the same run: %s." % (
+                twin, "every pixel is the same" if n == 0 else
+                "%d pixels differ, by at most %d in one channel" % (n, worst)),
             "",
         ]
     with open(path, "w") as fh:
