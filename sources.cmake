@@ -28,6 +28,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/snd_mix.cpp
   platform/soft/raster.cpp
   platform/soft/render_soft.cpp
+  platform/soft/scale.cpp
   platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
@@ -53,6 +54,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/resource.cpp
   platform/snd_midi.cpp
   platform/soft/raster.cpp
+  platform/soft/scale.cpp
   platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp

@@ -221,11 +221,14 @@ bool W_TakeExposed();
 void W_Sample(LiveInput *in);
 // Where the 640 x 480 picture stands in the window's drawable, in drawable
 // pixels (origin top left): letterboxed, centred.  smooth: the scale is not a
-// whole number, so the picture is sampled bilinearly (else nearest).  Both
-// renderers present into it and the pointer is mapped back through it.
+// whole number, so the picture is scaled sharp (each picture pixel a flat
+// block, only the window row or column where two meet mixing them), or
+// bilinearly where bilinear is set (else nearest).  Both renderers present
+// into it and the pointer is mapped back through it.
 struct PictureRect {
     int x, y, w, h;
     bool smooth;
+    bool bilinear = false;
 };
 PictureRect W_PictureRect();
 // The picture's place in a drawable of dw x dh pixels: as large as 4:3
@@ -269,10 +272,14 @@ void W_Pace(int fps);
 
 enum { WINDOW_MIN_W = 640, WINDOW_MIN_H = 480, WINDOW_MAX_SIDE = 16384 };
 
+enum WindowScaling { SCALING_SHARP, SCALING_BILINEAR, SCALING_INTEGER };
+
 struct WindowSettings {
     int width = 0, height = 0;     // client size in logical units, 0 = none kept
     bool fullscreen = false;
-    bool integerScaling = false;   // "scaling = integer": whole multiples only
+    // "scaling = smooth" (sharp at scales in between), "bilinear" (soft
+    // there) or "integer" (whole multiples only).
+    WindowScaling scaling = SCALING_SHARP;
     int display = -1;              // the display the window was on, -1 = none
 };
 // The settings read from velmora.cfg (read once; missing, unreadable or

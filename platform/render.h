@@ -37,5 +37,5 @@ struct WindowPart {
 // (the last picture, RS_WIDTH x RS_HEIGHT) scaled the same way up to the
 // picture now: only the window pixels the changed tiles can reach are
 // written, parts gets them, and shown becomes the picture.
-void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, bool smooth,
+void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, RsFilter filter,
                       std::vector<WindowPart> &parts);

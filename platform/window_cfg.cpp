@@ -43,6 +43,15 @@ static bool Flag(const std::string &text, bool *out) {
     return false;
 }
 
+// "smooth" is what every file written so far says: the sharp scaling.
+static const char *const SCALING_NAMES[] = {"smooth", "bilinear", "integer"};
+
+static bool ScalingNamed(const std::string &text, WindowScaling *out) {
+    for (int i = 0; i < 3; ++i)
+        if (text == SCALING_NAMES[i]) return *out = static_cast<WindowScaling>(i), true;
+    return false;
+}
+
 int ParseWindowSettings(const std::string &text, WindowSettings *out) {
     WindowSettings s;
     int used = 0;
@@ -65,8 +74,7 @@ int ParseWindowSettings(const std::string &text, WindowSettings *out) {
             height = n;
         } else if (key == "fullscreen" && Flag(value, &b)) {
             s.fullscreen = b;
-        } else if (key == "scaling" && (value == "smooth" || value == "integer")) {
-            s.integerScaling = value == "integer";
+        } else if (key == "scaling" && ScalingNamed(value, &s.scaling)) {
         } else if (key == "display" && WholeNumber(value, 0, 63, &n)) {
             s.display = n;
         } else {
@@ -90,7 +98,7 @@ std::string FormatWindowSettings(const WindowSettings &s) {
         t += "height = " + std::to_string(s.height) + "\n";
     }
     t += std::string("fullscreen = ") + (s.fullscreen ? "1" : "0") + "\n";
-    t += std::string("scaling = ") + (s.integerScaling ? "integer" : "smooth") + "\n";
+    t += std::string("scaling = ") + SCALING_NAMES[s.scaling] + "\n";
     if (s.display >= 0) t += "display = " + std::to_string(s.display) + "\n";
     return t;
 }

@@ -427,7 +427,7 @@ TEST(Raster, ScaledIntoTheWindow) {
     RS_Pixels()[1] = 0xFFFFFFFFu;
     RS_Pixels()[RS_WIDTH * RS_HEIGHT - 1] = 0x00ABCDEFu;   // alpha never shows
     std::vector<uint32_t> out(1280 * 960 + 8, 0x12345678u);
-    RS_Scale(out.data(), 1280 * 4, 1280, 960, false);
+    RS_Scale(out.data(), 1280 * 4, 1280, 960, RS_NEAREST);
     EXPECT_EQ(out[0], 0xFF102030u);
     EXPECT_EQ(out[1], 0xFF102030u);
     EXPECT_EQ(out[1280], 0xFF102030u);
@@ -435,10 +435,10 @@ TEST(Raster, ScaledIntoTheWindow) {
     EXPECT_EQ(out[2], 0xFFFFFFFFu);
     EXPECT_EQ(out[1280 * 960 - 1], 0xFFABCDEFu);
     EXPECT_EQ(out[1280 * 960], 0x12345678u);   // nothing past the rectangle
-    // Smooth at 1.5: the window pixel between picture pixels 0 and 1 mixes
+    // Bilinear at 1.5: the window pixel between picture pixels 0 and 1 mixes
     // them; the corner keeps the picture's corner.
     std::vector<uint32_t> smooth(960 * 720, 0);
-    RS_Scale(smooth.data(), 960 * 4, 960, 720, true);
+    RS_Scale(smooth.data(), 960 * 4, 960, 720, RS_BILINEAR);
     EXPECT_EQ(smooth[0], 0xFF102030u);
     const uint32_t between = smooth[1];
     EXPECT_GT(Channel(between, 2), 0x10);

@@ -244,7 +244,9 @@ PictureRect W_PictureRect() {
     if (!window || offscreenSurface) return PictureRect{0, 0, 640, 480, false};
     int dw = 0, dh = 0;
     SDL_GetWindowSizeInPixels(window, &dw, &dh);
-    return FitPicture(dw, dh, settings.integerScaling);
+    PictureRect r = FitPicture(dw, dh, settings.scaling == SCALING_INTEGER);
+    r.bilinear = r.smooth && settings.scaling == SCALING_BILINEAR;
+    return r;
 }
 
 // The display to open on: the one kept in velmora.cfg while it exists.

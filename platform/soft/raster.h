@@ -72,13 +72,19 @@ void RS_DrawQuads(const RsTexture *tex, const RsQuad *quads, int count);
 // The picture as R, G, B, A bytes, top row first (RS_WIDTH * RS_HEIGHT * 4).
 void RS_CopyRGBA(uint8_t *out);
 
+// How the picture is scaled into the window (scale.cpp): the picture pixel
+// under each window pixel's centre (whole scales); sharp, each picture pixel
+// a flat block of its colour and only the window row or column where two
+// of them meet mixing them by how much of it each covers; or bilinear.
+enum RsFilter { RS_NEAREST, RS_SHARP, RS_BILINEAR };
+
 // Scales the picture into a w x h rectangle of a 32-bit 0xAARRGGBB
-// destination (pitch in bytes) whose top-left pixel is dst: nearest
-// sampling, or bilinear when smooth.  The caller clears what lies around.
-void RS_Scale(uint32_t *dst, int pitch, int w, int h, bool smooth);
+// destination (pitch in bytes) whose top-left pixel is dst, alpha opaque.
+// The caller clears what lies around.
+void RS_Scale(uint32_t *dst, int pitch, int w, int h, RsFilter filter);
 // The same, but only the window pixels of the part px, py, pw x ph of that
 // rectangle are written: what a whole RS_Scale would write there.
-void RS_ScalePart(uint32_t *dst, int pitch, int w, int h, bool smooth, int px, int py, int pw, int ph);
+void RS_ScalePart(uint32_t *dst, int pitch, int w, int h, RsFilter filter, int px, int py, int pw, int ph);
 
 // For tests: false draws every quad through the general path, so the fast
 // paths can be checked against it.

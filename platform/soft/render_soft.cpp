@@ -24,6 +24,11 @@ SDL_Renderer *renderer;         // where there is no window surface
 SDL_Texture *texture;           // the picture, RS_WIDTH x RS_HEIGHT
 bool textureSmooth;             // the texture's scale mode
 
+// The filter of the picture's place: nearest at whole scales.
+RsFilter FilterOf(const PictureRect &pr) {
+    return !pr.smooth ? RS_NEAREST : pr.bilinear ? RS_BILINEAR : RS_SHARP;
+}
+
 // Black over the surface outside the rectangle.
 void FillBars(SDL_Surface *s, const SDL_Rect &r) {
     const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
@@ -157,14 +162,14 @@ WindowPart ReachInWindow(const WindowPart &part, int w, int h) {
 
 }  // namespace
 
-void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, bool smooth,
+void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, int w, int h, RsFilter filter,
                       std::vector<WindowPart> &parts) {
     parts.clear();
     if (shown.size() != static_cast<size_t>(RS_WIDTH) * RS_HEIGHT || !dst || w <= 0 || h <= 0) return;
     ChangedParts(RS_Pixels(), shown, parts);
     for (WindowPart &p : parts) {
         p = ReachInWindow(p, w, h);
-        RS_ScalePart(dst, pitch, w, h, smooth, p.x, p.y, p.w, p.h);
+        RS_ScalePart(dst, pitch, w, h, filter, p.x, p.y, p.w, p.h);
     }
 }
 
@@ -235,14 +240,14 @@ void SWR_Present() {
     const bool same = direct && shownValid && shownSurface == s && shownPixels == s->pixels &&
                       shownW == s->w && shownH == s->h && shownPitch == s->pitch &&
                       shownRect.x == pr.x && shownRect.y == pr.y &&
-                      shownRect.w == pr.w && shownRect.h == pr.h && shownRect.smooth == pr.smooth &&
+                      shownRect.w == pr.w && shownRect.h == pr.h && shownRect.smooth == pr.smooth && shownRect.bilinear == pr.bilinear &&
                       shownExposures == W_Exposures() && !SDL_MUSTLOCK(s);
     if (same) {
         static std::vector<WindowPart> parts;
         static std::vector<SDL_Rect> rects;
         auto *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
                                                  static_cast<long>(r.y) * s->pitch) + r.x;
-        SWR_ScaleChanged(shownPicture, dst, s->pitch, r.w, r.h, pr.smooth, parts);
+        SWR_ScaleChanged(shownPicture, dst, s->pitch, r.w, r.h, FilterOf(pr), parts);
         if (parts.empty()) return;
         rects.clear();
         for (const WindowPart &p : parts) rects.push_back(SDL_Rect{r.x + p.x, r.y + p.y, p.w, p.h});
@@ -253,12 +258,12 @@ void SWR_Present() {
     if (direct) {
         auto *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
                                                  static_cast<long>(r.y) * s->pitch) + r.x;
-        RS_Scale(dst, s->pitch, r.w, r.h, pr.smooth);
+        RS_Scale(dst, s->pitch, r.w, r.h, FilterOf(pr));
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (!direct) {
         scaled.resize(static_cast<size_t>(r.w) * r.h);
-        RS_Scale(scaled.data(), r.w * 4, r.w, r.h, pr.smooth);
+        RS_Scale(scaled.data(), r.w * 4, r.w, r.h, FilterOf(pr));
         SDL_Surface *from = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), r.w, r.h, 32, r.w * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
         if (from) {

@@ -100,27 +100,27 @@ struct ParseCase {
     WindowSettings want;
 };
 
-WindowSettings Settings(int w, int h, bool full, bool integer, int display) {
+WindowSettings Settings(int w, int h, bool full, WindowScaling scaling, int display) {
     WindowSettings s;
     s.width = w;
     s.height = h;
     s.fullscreen = full;
-    s.integerScaling = integer;
+    s.scaling = scaling;
     s.display = display;
     return s;
 }
 
 TEST(WindowSettingsFile, LinesAndTheirValues) {
-    const WindowSettings none = Settings(0, 0, false, false, -1);
+    const WindowSettings none = Settings(0, 0, false, SCALING_SHARP, -1);
     const ParseCase cases[] = {
         {"", 0, none},
         {"width = 1280\nheight = 960\nfullscreen = 1\nscaling = integer\ndisplay = 1\n", 5,
-         Settings(1280, 960, true, true, 1)},
+         Settings(1280, 960, true, SCALING_INTEGER, 1)},
         // Spacing, comments, CRLF, no final newline, unknown keys.
         {"# kept\r\n  width=900 # by hand\r\nheight =\t700\r\ncolour = blue\nfullscreen = yes", 3,
-         Settings(900, 700, true, false, -1)},
+         Settings(900, 700, true, SCALING_SHARP, -1)},
         // The last of two lines wins.
-        {"width = 800\nheight = 600\nwidth = 1000\n", 3, Settings(1000, 600, false, false, -1)},
+        {"width = 800\nheight = 600\nwidth = 1000\n", 3, Settings(1000, 600, false, SCALING_SHARP, -1)},
         // Half a size is no size.
         {"width = 1280\n", 1, none},
         // Out of range or malformed: ignored, the rest still counts.
@@ -131,6 +131,10 @@ TEST(WindowSettingsFile, LinesAndTheirValues) {
         {"width = 0x500\nheight = 960\n", 1, none},
         {"width = 99999999999999999999\nheight = 960\n", 1, none},
         {"fullscreen = 2\nscaling = nearest\ndisplay = 64\n", 0, none},
+        // Every file written so far says smooth: the sharp scaling.
+        {"scaling = smooth\n", 1, none},
+        {"scaling = bilinear\n", 1, Settings(0, 0, false, SCALING_BILINEAR, -1)},
+        {"scaling = Bilinear\nscaling = sharp\n", 0, none},
         {"display = -1\n", 0, none},
         {"fullscreen\nscaling\n=\n==\n", 0, none},
         // Bytes that are no text at all.
@@ -144,17 +148,18 @@ TEST(WindowSettingsFile, LinesAndTheirValues) {
         EXPECT_EQ(got.width, c.want.width);
         EXPECT_EQ(got.height, c.want.height);
         EXPECT_EQ(got.fullscreen, c.want.fullscreen);
-        EXPECT_EQ(got.integerScaling, c.want.integerScaling);
+        EXPECT_EQ(got.scaling, c.want.scaling);
         EXPECT_EQ(got.display, c.want.display);
     }
 }
 
 TEST(WindowSettingsFile, WrittenFormReadsBackTheSame) {
     const WindowSettings all[] = {
-        Settings(0, 0, false, false, -1),
-        Settings(1280, 960, false, false, 0),
-        Settings(1441, 1003, true, true, 2),
-        Settings(16384, 16384, false, true, 63),
+        Settings(0, 0, false, SCALING_SHARP, -1),
+        Settings(1280, 960, false, SCALING_SHARP, 0),
+        Settings(1441, 1003, true, SCALING_INTEGER, 2),
+        Settings(16384, 16384, false, SCALING_INTEGER, 63),
+        Settings(800, 600, false, SCALING_BILINEAR, 0),
     };
     for (const WindowSettings &s : all) {
         WindowSettings back;
@@ -162,7 +167,7 @@ TEST(WindowSettingsFile, WrittenFormReadsBackTheSame) {
         EXPECT_EQ(back.width, s.width);
         EXPECT_EQ(back.height, s.height);
         EXPECT_EQ(back.fullscreen, s.fullscreen);
-        EXPECT_EQ(back.integerScaling, s.integerScaling);
+        EXPECT_EQ(back.scaling, s.scaling);
         EXPECT_EQ(back.display, s.display);
     }
 }
