@@ -97,7 +97,7 @@ GLuint program, vbo, vao, whiteTex, picTex, fbo;
 GLint picFilter = GL_NEAREST;
 // GL_CONTEXT_LOST (GL 4.5 and the robustness extensions).
 constexpr GLenum GL_CONTEXT_LOST_CODE = 0x0507;
-GLint uTexSize, uTarget, uFlip, uAlphaRef, uTex;
+GLint uTexSize, uTarget, uFlip, uAlphaRef, uTex, uSharp;
 int alphaTest, blendMode;
 std::vector<Vertex> scratch;
 
@@ -138,13 +138,29 @@ const char VERTEX_BODY[] =
     "    gl_Position = vec4(ndc.x, ndc.y * uFlip, 0.0, 1.0);\n"
     "}\n";
 
+// uSharp, when not zero, is the window pixels a texel takes along each
+// axis (the present between whole scales): each texel shows as a flat
+// block, sampled at its centre, and only a window pixel whose footprint
+// reaches into the next texel is moved towards it, by the share of the
+// footprint that lies there, so that the bilinear sampler mixes the two
+// by coverage.
 const char FRAGMENT_BODY[] =
     "uniform sampler2D uTex;\n"
     "uniform float uAlphaRef;\n"
+    "uniform vec2 uTexSize;\n"
+    "uniform vec2 uSharp;\n"
     "VARY_IN vec2 vUV;\n"
     "VARY_IN vec4 vColor;\n"
     "void main() {\n"
-    "    vec4 c = TEXTURE(uTex, vUV) * vColor;\n"
+    "    vec2 uv = vUV;\n"
+    "    if (uSharp.x > 0.0) {\n"
+    "        vec2 t = vUV * uTexSize;\n"
+    "        vec2 cell = floor(t);\n"
+    "        vec2 d = t - cell - 0.5;\n"
+    "        vec2 inner = 0.5 - 0.5 / uSharp;\n"
+    "        uv = (cell + 0.5 + (d - clamp(d, -inner, inner)) * uSharp) / uTexSize;\n"
+    "    }\n"
+    "    vec4 c = TEXTURE(uTex, uv) * vColor;\n"
     "    if (c.a < uAlphaRef) discard;\n"
     "    FRAG_COLOR = c;\n"
     "}\n";
@@ -199,6 +215,7 @@ bool BuildProgram() {
     uFlip = gl.GetUniformLocation(program, "uFlip");
     uAlphaRef = gl.GetUniformLocation(program, "uAlphaRef");
     uTex = gl.GetUniformLocation(program, "uTex");
+    uSharp = gl.GetUniformLocation(program, "uSharp");
     return true;
 }
 
@@ -421,8 +438,8 @@ void GLR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
 }
 
 // Shows the picture drawn so far: black bars, the picture scaled into its
-// rectangle (nearest at whole scales, else bilinear), no blending; then
-// the swap.
+// rectangle (nearest at whole scales, else sharp or bilinear), no
+// blending; then the swap.
 void GLR_Present() {
     if (!context) return;
     SDL_Window *win = W_Handle();
@@ -449,7 +466,10 @@ void GLR_Present() {
     const float W = PIC_W, H = PIC_H;
     scratch.assign({{0, 0, 0, 0, 0xFFFFFFFFu}, {W, 0, W, 0, 0xFFFFFFFFu}, {0, H, 0, H, 0xFFFFFFFFu},
                     {W, 0, W, 0, 0xFFFFFFFFu}, {W, H, W, H, 0xFFFFFFFFu}, {0, H, 0, H, 0xFFFFFFFFu}});
+    const bool sharp = r.smooth && !r.bilinear && r.w >= PIC_W && r.h >= PIC_H;
+    if (sharp) gl.Uniform2f(uSharp, static_cast<float>(r.w) / W, static_cast<float>(r.h) / H);
     DrawScratch(picTex, W, H);
+    if (sharp) gl.Uniform2f(uSharp, 0.0f, 0.0f);
     SDL_GL_SwapWindow(win);
     BindPicture();
     ApplyState();

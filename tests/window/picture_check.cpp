@@ -6,6 +6,8 @@
 //   picture_check window SHOT.png GRAB.ppm SCALE
 //                                           the window showed SHOT, each pixel
 //                                           a SCALE x SCALE block
+//   picture_check sharp SHOT.png GRAB.ppm   the window showed SHOT scaled
+//                                           sharp to the grab's size
 //
 // Exit status 0 when all holds, 1 with a line per fault otherwise.
 #include <SDL.h>
@@ -187,6 +189,58 @@ static int CheckWindow(const Image &shot, const Image &grab, int scale) {
     return off ? 1 : 0;
 }
 
+// The grab shows the screenshot scaled sharp: every window pixel whose
+// footprint lies inside one picture pixel has its colour exactly, and one
+// where picture pixels meet lies between their colours.
+static int CheckSharp(const Image &shot, const Image &grab) {
+    if (grab.w < shot.w || grab.h < shot.h) {
+        std::printf("window is %d x %d, smaller than the picture\n", grab.w, grab.h);
+        return 1;
+    }
+    // The picture pixels a window pixel's footprint covers along one axis.
+    const auto cover = [](int i, int size, int source, int &first, int &last) {
+        const long lo = static_cast<long>(i) * source, hi = lo + source;
+        first = static_cast<int>(lo / size);
+        last = static_cast<int>((hi - 1) / size);
+    };
+    long pure = 0, off = 0, offMixed = 0;
+    for (int y = 0; y < grab.h; ++y) {
+        int y0, y1;
+        cover(y, grab.h, shot.h, y0, y1);
+        for (int x = 0; x < grab.w; ++x) {
+            int x0, x1;
+            cover(x, grab.w, shot.w, x0, x1);
+            const uint8_t *got = grab.At(x, y);
+            if (x0 == x1 && y0 == y1) {
+                ++pure;
+                if (Diff(got, shot.At(x0, y0)) != 0) {
+                    if (off < 5)
+                        std::printf("window pixel (%d, %d) is %d,%d,%d, not picture pixel (%d, %d)'s %d,%d,%d\n", x,
+                                    y, got[0], got[1], got[2], x0, y0, shot.At(x0, y0)[0], shot.At(x0, y0)[1],
+                                    shot.At(x0, y0)[2]);
+                    ++off;
+                }
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                int lo = 255, hi = 0;
+                for (int sy = y0; sy <= y1; ++sy)
+                    for (int sx = x0; sx <= x1; ++sx)
+                        lo = std::min<int>(lo, shot.At(sx, sy)[k]), hi = std::max<int>(hi, shot.At(sx, sy)[k]);
+                if (got[k] + 1 < lo || got[k] > hi + 1) {
+                    if (offMixed < 5)
+                        std::printf("window pixel (%d, %d) channel %d is %d, outside %d..%d of the pixels it covers\n",
+                                    x, y, k, got[k], lo, hi);
+                    ++offMixed;
+                    break;
+                }
+            }
+        }
+    }
+    std::printf("%ld of %ld flat-block pixels differ, %ld mixed pixels out of range\n", off, pure, offMixed);
+    return off || offMixed ? 1 : 0;
+}
+
 int main(int argc, char **argv) {
     const std::string cmd = argc > 1 ? argv[1] : "";
     Image a, b;
@@ -203,6 +257,10 @@ int main(int argc, char **argv) {
         const int scale = std::atoi(argv[4]);
         return LoadPng(argv[2], a) && LoadPpm(argv[3], b) && scale > 0 ? CheckWindow(a, b, scale) : 1;
     }
-    std::fprintf(stderr, "usage: picture_check expect SHOT | compare A B | agree A B | window SHOT GRAB SCALE\n");
+    if (cmd == "sharp" && argc == 4) {
+        return LoadPng(argv[2], a) && LoadPpm(argv[3], b) ? CheckSharp(a, b) : 1;
+    }
+    std::fprintf(stderr, "usage: picture_check expect SHOT | compare A B | agree A B | window SHOT GRAB SCALE"
+                         " | sharp SHOT GRAB\n");
     return 2;
 }

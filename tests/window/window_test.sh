@@ -638,6 +638,41 @@ picture_windowed)
     echo "ok"
     ;;
 
+picture_sharp)
+    # Between whole scales each picture pixel is a flat block of its own
+    # colour in both renderers (GL on the X server's own, Mesa's llvmpipe
+    # under Xvfb): at 2.25 and 4.5 every window pixel whose footprint lies
+    # inside one picture pixel has that pixel's colour exactly.
+    need_display
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    for screen in 1440x1080 2880x2160; do
+        own_display "$screen"
+        xvfb_pid=${started[-1]}
+        for renderer in software gl; do
+            printf 'width = %s\nheight = %s\nscaling = smooth\n' "${screen%x*}" "${screen#*x}" \
+                >"$work/picroot/velmora.cfg"
+            shot=$work/sharp-$renderer-$screen.png
+            start "sharp-$renderer-$screen" "$picture" --root "$work/picroot" --renderer "$renderer" --verbose \
+                --screenshot "5:$shot"
+            pid=$last_pid
+            win=$(window_of "$pid") || fail "$renderer at $screen: no window appeared"
+            [ "$(size_of "$win")" = "$screen" ] || fail "$renderer: client area $(size_of "$win"), not $screen"
+            for _ in $(seq 100); do [ -s "$shot" ] && break; sleep 0.1; done
+            [ -s "$shot" ] || fail "$renderer at $screen: no screenshot"
+            sleep 0.5   # a few more frames presented
+            "$xtool" grab "$win" "$work/grab.ppm" || fail "cannot read the window"
+            press_key "$win" Escape
+            finish "$pid" || fail "$renderer at $screen: still running after Escape"
+            [ "$status" = 0 ] || fail "$renderer at $screen: exit status $status"
+            grep -q "renderer: $renderer" "$work/sharp-$renderer-$screen.err" ||
+                fail "$renderer at $screen: another renderer drew"
+            "$check" sharp "$shot" "$work/grab.ppm" || fail "$renderer at $screen: not sharp"
+        done
+        kill "$xvfb_pid" 2>/dev/null
+    done
+    echo "ok"
+    ;;
+
 *)
     echo "unknown case $case_name"
     exit 2
