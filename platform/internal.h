@@ -243,6 +243,9 @@ GamePoint PictureToGame(const PictureRect &r, int dx, int dy);
 // The largest whole scale, at most most, whose 640 x 480 multiple fits an
 // area of areaW x areaH; 1 when none does.
 int FitScale(int areaW, int areaH, int most);
+// Where that whole scale is 1: the largest scale in steps of 1/4 below 2
+// that fits, in quarters (4 to 7; 4 when not even 5/4 fits).
+int FitQuarters(int areaW, int areaH);
 // Reads the pointer just before the frame starts (called by the pacing a
 // millisecond before the deadline), so the round trip to the display
 // server falls in the wait and not in the frame.

@@ -221,6 +221,12 @@ int FitScale(int areaW, int areaH, int most) {
     return s < 1 ? 1 : s;
 }
 
+int FitQuarters(int areaW, int areaH) {
+    int q = 7;
+    while (q > 4 && (WINDOW_MIN_W / 4 * q > areaW || WINDOW_MIN_H / 4 * q > areaH)) --q;
+    return q;
+}
+
 PictureRect FitPicture(int dw, int dh, bool wholeOnly) {
     if (dw <= 0 || dh <= 0) return PictureRect{0, 0, 640, 480, false};
     int w, h;
@@ -265,8 +271,10 @@ static bool UsableArea(int display, SDL_Rect *r) {
 // The client size to open at, for an area of areaW x areaH (the usable
 // area less the decorations; known false: the area cannot be told):
 // --scale N lowered to what fits, else the size velmora.cfg kept when it
-// fits, else the largest whole scale that fits.  *lowered gets the scale
-// --scale was lowered to (0: not lowered).
+// fits, else the largest whole scale that fits (where that is 1, the
+// largest in steps of 1/4 that fits: a small screen's window is more than
+// a third of it).  *lowered gets the scale --scale was lowered to (0: not
+// lowered).
 static void ChooseSize(int areaW, int areaH, bool known, int *w, int *h, int *lowered) {
     *lowered = 0;
     int s;
@@ -280,6 +288,12 @@ static void ChooseSize(int areaW, int areaH, bool known, int *w, int *h, int *lo
         return;
     } else {
         s = known ? FitScale(areaW, areaH, 8) : 1;
+        if (known && s == 1) {
+            const int q = FitQuarters(areaW, areaH);
+            *w = WINDOW_MIN_W / 4 * q;
+            *h = WINDOW_MIN_H / 4 * q;
+            return;
+        }
     }
     *w = WINDOW_MIN_W * s;
     *h = WINDOW_MIN_H * s;

@@ -94,6 +94,23 @@ TEST(WindowFit, LargestWholeScaleThatFits) {
         EXPECT_EQ(FitScale(c.w, c.h, c.most), c.want) << c.w << "x" << c.h << " at most " << c.most;
 }
 
+TEST(WindowFit, SmallScreensTakeQuarterSteps) {
+    struct {
+        int w, h, quarters;
+    } cases[] = {
+        {1366 - 2, 768 - 32 - 31, 5},   // a laptop with a panel: 800 x 600
+        {1366, 768, 6},                  // no panel, no frame: 960 x 720
+        {1280, 720, 6},
+        {1024, 768 - 32 - 31, 5},
+        {1279, 959, 7},                  // just short of 2: 1120 x 840
+        {800, 600, 5},
+        {799, 600, 4},                   // 5/4 does not fit: 640 x 480
+        {640, 480, 4},
+        {300, 200, 4},                   // nothing fits: 1 all the same
+    };
+    for (const auto &c : cases) EXPECT_EQ(FitQuarters(c.w, c.h), c.quarters) << c.w << "x" << c.h;
+}
+
 struct ParseCase {
     const char *text;
     int used;

@@ -340,8 +340,8 @@ game_scale_click)
     ;;
 
 game_sizes)
-    # The first start picks the largest whole scale that fits the screen and
-    # centres the window (no window manager here: no frame); --scale too
+    # The first start picks the largest whole scale that fits the screen
+    # (where that is 1, the largest in steps of 1/4) and centres the window (no window manager here: no frame); --scale too
     # large is lowered with one line.  Every screen is an X server of its own.
     need_display
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"
@@ -365,7 +365,8 @@ game_sizes)
         [ "$(cfg width)x$(cfg height)" = "$want" ] || fail "$screen: velmora.cfg keeps $(cfg width)x$(cfg height)"
         kill "${started[-1]}" 2>/dev/null
     done <<'SCREENS'
-1366x768  -        640x480   363,144  0
+1366x768  -        960x720   203,24   0
+1024x600  -        800x600   112,0    0
 1920x1080 -        1280x960  320,60   0
 3840x2160 -        2560x1920 640,120  0
 1024x768  --scale:2 640x480  192,144  1
