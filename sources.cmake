@@ -15,17 +15,18 @@ set(VELMORA_PLATFORM_SOURCES
   platform/posix/userfile.cpp
   platform/render.cpp
   platform/resource.cpp
-  platform/sdl/audio.cpp
   platform/sdl/expose.cpp
   platform/sdl/files.cpp
   platform/sdl/pacing.cpp
   platform/sdl/png.cpp
   platform/sdl/preload.cpp
   platform/sdl/snd_dma.cpp
-  platform/sdl/snd_mem.cpp
   platform/sdl/window.cpp
+  platform/snd_front.cpp
   platform/snd_midi.cpp
   platform/snd_mix.cpp
+  platform/snd_out.cpp
+  platform/snd_wav.cpp
   platform/soft/raster.cpp
   platform/soft/render_soft.cpp
   platform/soft/scale.cpp
@@ -52,7 +53,11 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/outfile.cpp
   platform/posix/userfile.cpp
   platform/resource.cpp
+  platform/snd_front.cpp
   platform/snd_midi.cpp
+  platform/snd_mix.cpp
+  platform/snd_out.cpp
+  platform/snd_wav.cpp
   platform/soft/raster.cpp
   platform/soft/scale.cpp
   platform/soft/soft_texture.cpp

@@ -1,12 +1,17 @@
 // snd_local.h -- what the sound files share among themselves.  The rest of
 // the platform sees only the calls in internal.h.
 //
-//   audio.cpp      the calls of the game: A_Init, effects, music
-//   snd_dma.cpp    the device, its lock and the --audio-out file
-//   snd_mix.cpp    the mixer: effects and music into 16-bit stereo
-//   snd_mem.cpp    WAV decoding and conversion to the output format
-//   snd_synth.cpp  soundfont, FluidSynth synths and the loader thread
-//   snd_midi.cpp   the MIDI file parser (no SDL, no FluidSynth)
+// One sound front serves every build:
+//   snd_front.cpp  the calls of the game: A_Init, effects, music
+//   snd_mix.cpp    the mixer: effects and music into 16-bit stereo, and its limiter
+//   snd_wav.cpp    WAV decoding and conversion to the output format
+//   snd_out.cpp    the --audio-out file
+//   snd_midi.cpp   the MIDI file parser
+// over a device and a synthesiser of a few functions each (below):
+//   sdl/snd_dma.cpp        the desktop's device (SDL) and its watcher
+//   fluid/snd_synth.cpp    soundfont, FluidSynth synths and the loader thread
+//   web/web_audio.cpp      the page's audio worklet; no synths (the page
+//                          plays the music itself)
 //
 // Threads: the game thread makes every call of the game; in the window the
 // device's callback runs the mixer, and a loader thread builds synths
@@ -22,16 +27,18 @@
 #include <string>
 #include <vector>
 
-typedef struct _fluid_synth_t fluid_synth_t;
-
 namespace snd {
+
+// A synthesiser of the music backend (fluid/snd_synth.cpp), to the front
+// only a handle.
+struct Synth;
 
 constexpr int kRate = kMidiRate;
 constexpr int kSlots = 64;
 constexpr int kFrameBlock = 735;     // sample frames per game frame at 60 fps
 
 // ---------------------------------------------------------------------------
-// Tables (audio.cpp)
+// Tables (snd_front.cpp)
 // ---------------------------------------------------------------------------
 
 struct Effect {
@@ -47,7 +54,7 @@ struct Piece {
     bool used = false;
     uint32_t gen = 0;           // changes on every load and release of the slot
     MidiSong song;
-    fluid_synth_t *synth = nullptr;   // null until the loader delivers it
+    Synth *synth = nullptr;     // null until the loader delivers it
     bool playing = false;
     bool fresh = false;         // started, nothing rendered yet
     bool dirty = false;         // the synth has played: reset it on a restart
@@ -63,7 +70,7 @@ extern Effect effects[kSlots];
 extern Piece pieces[kSlots];
 
 // ---------------------------------------------------------------------------
-// Device and output file (snd_dma.cpp)
+// The device (sdl/snd_dma.cpp; web/web_audio.cpp)
 // ---------------------------------------------------------------------------
 
 // Takes and gives back the mixer: only the window has a second thread in it.
@@ -74,8 +81,12 @@ void Unlock();
 // mixer unlocked; Stopped with it locked).
 void StopMixing();
 bool Stopped();
-// Opens the default device (or SDL's dummy driver when there is none) and
-// starts it; closes it.
+// Whether a run with this headless will ever have a device to hear the
+// mix; asked once by A_Init.  Effects are converted only when something
+// may hear them.
+bool DeviceMayPlay(bool headless);
+// Opens the default device and starts it (the desktop: SDL's, or its dummy
+// driver when there is none; the browser: the page's output).
 // In the window: opens the default device at once, and keeps watching it
 // on a thread of its own, reopening it every second after it went away and
 // looking for one every second when there was none.  While none plays the
@@ -91,16 +102,25 @@ void OpenDevice(bool othersRunning);
 void WatchDevice();
 void WakeDevice();
 void CloseDevice();
-// Something can hear the mix: a device plays it (never SDL's dummy driver),
-// or it goes to the --audio-out file.  Read with the mixer locked, or from
-// any thread where a moment's lag does not matter.
-bool Audible();
-// The --audio-out file: opened with an empty header, appended to, and its
-// header completed on close.
+// A device plays the mix (never SDL's dummy driver).  Read with the mixer
+// locked, or from any thread where a moment's lag does not matter.
+bool DeviceAudible();
+
+// ---------------------------------------------------------------------------
+// The --audio-out file (snd_out.cpp)
+// ---------------------------------------------------------------------------
+
+// Opened with an empty header, appended to, and its header completed on
+// close.
 bool OpenOutFile(const std::string &path);
 bool OutFileOpen();
 void WriteOut(const int16_t *samples, int frames);
 void CloseOutFile();
+// Something can hear the mix: a device plays it, or it goes to the
+// --audio-out file.
+inline bool Audible() { return DeviceAudible() || OutFileOpen(); }
+// The 44-byte header of a 44100 Hz 16-bit stereo WAV of frames sample frames.
+void WavHeader(uint8_t h[44], uint64_t frames);
 
 // ---------------------------------------------------------------------------
 // Mixer (snd_mix.cpp)
@@ -119,16 +139,18 @@ void Advance(int64_t frames);
 int16_t Limit(float x);
 
 // ---------------------------------------------------------------------------
-// Effects (snd_mem.cpp)
+// Effects (snd_wav.cpp)
 // ---------------------------------------------------------------------------
 
-// Decodes a WAV and, when keep, converts it to the output format.  An
-// effect sampled below 4 kHz or longer than 60 s is refused with a line
-// naming the file.
+// Decodes a WAV (PCM of 8, 16, 24 or 32 bits, or 32-bit float; mono or
+// stereo) and, when keep, converts it to the output format.  An effect
+// sampled below 4 kHz or longer than 60 s is refused with a line naming
+// the file, whether or not it is kept, so that a load gives the same handle
+// in every kind of run.
 bool DecodeWav(const std::vector<uint8_t> &bytes, bool keep, Effect &e, const char *name);
 
 // ---------------------------------------------------------------------------
-// Synths (snd_synth.cpp)
+// Synths (fluid/snd_synth.cpp; the browser has none)
 // ---------------------------------------------------------------------------
 
 // Finds the soundfont ("" none) and, when synths are wanted, makes the
@@ -139,6 +161,7 @@ void SynthInit(bool headless, bool wanted);
 void SynthShutdown();
 // Tells the loader to stop, without waiting: for a process that is ending.
 void SynthStop();
+// Whether pieces can be played at all: a load is refused without.
 bool HaveSoundfont();
 // Looks for a soundfont once, for a load made before A_Init.
 void FindSoundfontOnce();
@@ -148,8 +171,21 @@ void RequestSynth(int slot, uint32_t gen);
 // A device has appeared: a synth for every piece that has none.
 void RequestMissingSynths();
 // Gets rid of a synth that has played (in the background in the window).
-void DisposeSynth(fluid_synth_t *s);
+void DisposeSynth(Synth *s);
 // Headless: waits for the first soundfont load, so runs come out the same.
 void WaitForPreload();
+// What the mixer asks of a piece's synth: one event sent, the channels set
+// back and every sound cut (for a restart), and n frames of the song
+// rendered into out (stereo floats) from pos, next being the first event
+// not yet sent; the next pass starts where one ends.
+void SynthSend(Synth *s, const MidiSong &song, const MidiEvent &e);
+void SynthRestart(Synth *s);
+void SynthRender(Synth *s, const MidiSong &song, float *out, int n, int64_t &pos, size_t &next);
+
+// What the music's backend is told besides: a piece loaded (from path),
+// released, started or given the gain it glides to.  The desktop's synths
+// need none of it; the browser's page plays the pieces itself.
+enum MusicCall { MUSIC_LOAD, MUSIC_RELEASE, MUSIC_PLAY, MUSIC_VOLUME };
+void MusicTold(MusicCall call, int slot, const char *path, float gain);
 
 }  // namespace snd

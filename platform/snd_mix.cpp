@@ -6,10 +6,7 @@
 // is stamped with is rendered (to the synth's 64-frame block), and the events
 // of the next pass go out in the very block in which the last pass ends,
 // with nothing reset in between.
-#include "fluid/snd_fluid.h"
 #include "snd_local.h"
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +15,6 @@ namespace snd {
 namespace {
 
 constexpr int kChunk = 1024;         // the mixer works in pieces of this size
-constexpr int64_t kRender = 1024;    // frames asked of a synth at a time at most
 // A piece held at volume 0 this long (1 s) is moved on in time instead of
 // rendered, as when nobody hears: a fade that touches 0 on its way, or a
 // slider dragged across it, keeps every note.
@@ -34,14 +30,15 @@ float synthOut[kChunk * 2];
 // sounds at another moment for it: the volume is applied as the frames are
 // heard, and a restart (PlayMusic, or music moved on unheard) throws away
 // what was rendered ahead, so it is heard from the first frame of the
-// callback after the call, as before (only the reverb that FluidSynth's
-// reset leaves ringing is then that of the frames thrown away).
-// --audio-out renders what it mixes, as it always has.
+// callback after the call, as when rendering only what is heard (only the
+// reverb that the synth's reset leaves ringing is then that of the frames
+// thrown away).
+// --audio-out renders what it mixes.
 constexpr int kAhead = 16384;
 // (Plain arrays, never freed: a callback may still run while the process
 // ends; only the pages of pieces that play are ever touched.)
 struct Ahead {
-    fluid_synth_t *synth = nullptr;   // the synth it was rendered by
+    Synth *synth = nullptr;           // the synth it was rendered by
     int at = 0, have = 0;             // next frame to hear, frames rendered
     int64_t pos = 0;                  // the synth's own place in the pass,
     size_t next = 0;                  // and its next event
@@ -68,7 +65,7 @@ void Chase(Piece &p) {
     for (size_t i = 0; i < p.next && i < p.song.events.size(); ++i) {
         const MidiEvent &e = p.song.events[i];
         const uint8_t kind = e.status & 0xF0;
-        if (kind != 0x80 && kind != 0x90 && kind != 0xA0) FluidSend(p.synth, p.song, e);
+        if (kind != 0x80 && kind != 0x90 && kind != 0xA0) SynthSend(p.synth, p.song, e);
     }
 }
 
@@ -94,32 +91,6 @@ void AdvancePiece(Piece &p, int64_t frames) {
     }
     p.fresh = false;
     p.chase = true;
-}
-
-// Renders n frames of the piece's synth into out (stereo, as the synth
-// gives them), sending its events on time from pos and next, and starting
-// the next pass where this one ends.
-void Render(Piece &p, float *out, int n, int64_t &pos, size_t &next) {
-    const std::vector<MidiEvent> &events = p.song.events;
-    const int64_t length = p.song.length;
-    int done = 0;
-    while (done < n) {
-        while (next < events.size() && events[next].at <= pos)
-            FluidSend(p.synth, p.song, events[next++]);
-        if (length > 0 && pos >= length) {
-            pos = 0;
-            next = 0;
-            continue;
-        }
-        int64_t len = std::min<int64_t>(n - done, kRender);
-        if (next < events.size()) len = std::min(len, events[next].at - pos);
-        if (length > 0) len = std::min(len, length - pos);
-        const int m = static_cast<int>(len);
-        float *dst = out + done * 2;
-        fluid_synth_write_float(p.synth, m, dst, 0, 2, dst, 1, 2);
-        done += m;
-        pos += m;
-    }
 }
 
 // Adds n frames of the synth's output to acc at the piece's volume.
@@ -152,12 +123,9 @@ void MixPiece(int slot, float *acc, int n, bool ahead) {
     }
     const bool restart = p.fresh || p.chase;
     if (restart && p.dirty) {
-        // Started again: set every channel back and cut what still sounds,
-        // in that order (a reset alone lets notes ring on; made after the
-        // cut, it brings them back).
-        fluid_synth_system_reset(p.synth);
-        fluid_synth_all_sounds_off(p.synth, -1);
-        FluidSetUp(p.synth);
+        // Started again: every channel back to where a new synth starts,
+        // nothing left sounding.
+        SynthRestart(p.synth);
     }
     if (p.chase) Chase(p);
     p.chase = false;
@@ -165,7 +133,7 @@ void MixPiece(int slot, float *acc, int n, bool ahead) {
     p.dirty = true;
     if (!ahead) {
         a.synth = nullptr;
-        Render(p, synthOut, n, p.pos, p.next);
+        SynthRender(p.synth, p.song, synthOut, n, p.pos, p.next);
         AddMusic(p, acc, synthOut, n);
         return;
     }
@@ -179,7 +147,7 @@ void MixPiece(int slot, float *acc, int n, bool ahead) {
     const int64_t length = p.song.length;
     for (int done = 0; done < n;) {
         if (a.at == a.have) {
-            Render(p, aheadOut[slot], kAhead, a.pos, a.next);
+            SynthRender(p.synth, p.song, aheadOut[slot], kAhead, a.pos, a.next);
             a.at = 0;
             a.have = kAhead;
         }

@@ -436,6 +436,56 @@ TEST_F(Audio, EffectsOfOtherFormatsAreConverted) {
     EXPECT_NEAR(mix[2 * (8 * kBlock + 2000)], 8000, 100);
 }
 
+// The conversion to 16-bit stereo, to the sample: the game's effects are
+// 16-bit mono at 44100 Hz, and every mix it writes depends on how a mono
+// sample becomes two (times 32767/32768, rounded; the last (2 x frames)
+// mod 8 samples cut towards zero, -1 to -32768).  16-bit stereo at the
+// output rate is taken as it is.  Other encodings come out at the level
+// they stand for.
+TEST(WavDecoder, SamplesComeOutExactly) {
+    auto decode = [](const Bytes &b) {
+        snd::Effect e;
+        EXPECT_TRUE(snd::DecodeWav(b, true, e, "test.wav"));
+        return e.pcm;
+    };
+    // Five mono frames: ten output samples, the last two cut.
+    const std::vector<int16_t> mono = decode(Wav(44100, 1, 16, {-32768, 1000, -1000, 32767, -32768}));
+    EXPECT_EQ(mono, (std::vector<int16_t>{-32767, -32767, 1000, 1000, -1000, -1000, 32766, 32766, -32768, -32768}));
+    const std::vector<int16_t> stereo = decode(Wav(44100, 2, 16, {-32768, 1000, 7, -7}));
+    EXPECT_EQ(stereo, (std::vector<int16_t>{-32768, 1000, 7, -7}));
+
+    // The same level in each encoding: a quarter of full scale, eight frames.
+    auto withFormat = [](Bytes b, int tag, int bits) {
+        b[20] = uint8_t(tag);
+        b[34] = uint8_t(bits);
+        return b;
+    };
+    Bytes f32 = Wav(44100, 1, 32, std::vector<int>(8, 0));
+    for (size_t i = 0; i < 8; ++i) {
+        const float q = 0.25f;
+        std::memcpy(&f32[44 + 4 * i], &q, 4);
+    }
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } cases[] = {
+        {"8-bit", Wav(44100, 1, 8, std::vector<int>(8, 160))},
+        {"24-bit", Wav(44100, 1, 24, std::vector<int>(8, 0x200000))},
+        {"32-bit", Wav(44100, 1, 32, std::vector<int>(8, 0x20000000))},
+        {"float", withFormat(f32, 3, 32)},
+    };
+    for (const auto &c : cases) {
+        const std::vector<int16_t> pcm = decode(c.bytes);
+        ASSERT_EQ(pcm.size(), 16u) << c.name;
+        EXPECT_NEAR(pcm[0], 8192, 1) << c.name;
+        EXPECT_EQ(pcm[0], pcm[1]) << c.name;
+    }
+    snd::Effect e;
+    EXPECT_FALSE(snd::DecodeWav(withFormat(Wav(44100, 1, 16, {1, 2}), 2, 16), true, e, "adpcm.wav"))
+        << "an encoding that is not decoded is refused";
+    EXPECT_FALSE(snd::DecodeWav(Wav(44100, 3, 16, {1, 2, 3}), true, e, "three.wav")) << "more than two channels";
+}
+
 // The end of the mix: up to -3 dBFS (23197) a sample is only rounded;
 // above it the curve bends smoothly and stays under full scale however
 // loud the sum.

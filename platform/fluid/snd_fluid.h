@@ -1,12 +1,16 @@
-// snd_fluid.h -- how the music's FluidSynth synths are set up and fed, the
-// same for the game's mixer (snd_synth.cpp, snd_mix.cpp) and for
-// tools/music/render_music.cpp, which renders the browser build's music:
-// one sound everywhere.
+// snd_fluid.h -- how the music's FluidSynth synths are set up, fed and
+// rendered, the same for the game's mixer (snd_synth.cpp) and for the tools
+// (tools/music/render_music.cpp, which renders the browser build's music,
+// and tools/music/synth_bench.cpp): one sound everywhere.
 #pragma once
 
 #include "snd_midi.h"
 
 #include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace snd {
 
@@ -53,6 +57,48 @@ inline void FluidSend(fluid_synth_t *s, const MidiSong &song, const MidiEvent &e
         }
         break;
     }
+}
+
+// The frames a synth is asked for at a time at most.
+constexpr int64_t kRenderPiece = 1024;
+
+// Renders n frames of song from pos, next being the first event not yet
+// sent: each event goes out just before the frame it is stamped with, and
+// where a pass ends (a song of length > 0) the next starts at once, its
+// first events in the same block, with nothing reset.  send(event) sends
+// one event; write(offset, m) renders m frames at frame offset of the call.
+// Each write stops at the next event, at the end of the pass and after at
+// most most frames.
+template <typename Send, typename Write>
+void RenderSong(const MidiSong &song, int64_t n, int64_t &pos, size_t &next, int64_t most, Send send,
+                Write write) {
+    const std::vector<MidiEvent> &events = song.events;
+    const int64_t length = song.length;
+    int64_t done = 0;
+    while (done < n) {
+        while (next < events.size() && events[next].at <= pos) send(events[next++]);
+        if (length > 0 && pos >= length) {
+            pos = 0;
+            next = 0;
+            continue;
+        }
+        int64_t len = std::min(n - done, most);
+        if (next < events.size()) len = std::min(len, events[next].at - pos);
+        if (length > 0) len = std::min(len, length - pos);
+        write(done, len);
+        done += len;
+        pos += len;
+    }
+}
+
+// RenderSong with the synth's own sends and writes, into out (stereo floats).
+inline void FluidRender(fluid_synth_t *s, const MidiSong &song, float *out, int64_t n, int64_t &pos,
+                        size_t &next) {
+    RenderSong(song, n, pos, next, kRenderPiece, [&](const MidiEvent &e) { FluidSend(s, song, e); },
+               [&](int64_t at, int64_t m) {
+                   float *dst = out + at * 2;
+                   fluid_synth_write_float(s, int(m), dst, 0, 2, dst, 1, 2);
+               });
 }
 
 }  // namespace snd

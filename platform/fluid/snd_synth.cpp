@@ -25,6 +25,10 @@
 namespace snd {
 namespace {
 
+// The front holds each synth as a Synth; it is FluidSynth's own.
+fluid_synth_t *Fluid(Synth *s) { return reinterpret_cast<fluid_synth_t *>(s); }
+Synth *Handle(fluid_synth_t *s) { return reinterpret_cast<Synth *>(s); }
+
 // How long A_Shutdown waits for the loader to finish what it is doing (a
 // large soundfont can take a second to load) before leaving it behind.
 constexpr auto kLoaderGrace = std::chrono::milliseconds(200);
@@ -148,7 +152,7 @@ void Deliver(Synths &S, int slot, uint32_t gen, fluid_synth_t *s) {
     Lock();
     Piece &p = pieces[slot];
     const bool taken = !Stopped() && p.used && p.gen == gen && !p.synth;
-    if (taken) p.synth = s;
+    if (taken) p.synth = Handle(s);
     Unlock();
     if (!taken) KeepOrDelete(S, s);
 }
@@ -251,7 +255,7 @@ void SynthShutdown() {
     if (finished) {
         if (S->thread.joinable()) S->thread.join();
         for (Piece &p : pieces)
-            if (p.synth) delete_fluid_synth(p.synth);
+            if (p.synth) delete_fluid_synth(Fluid(p.synth));
         Free(S);
     } else {
         // Still loading a soundfont: leave it to finish on its own.  It
@@ -296,7 +300,8 @@ void RequestMissingSynths() {
     for (const Job &j : wanted) PostJob(j);
 }
 
-void DisposeSynth(fluid_synth_t *s) {
+void DisposeSynth(Synth *synth) {
+    fluid_synth_t *s = Fluid(synth);
     if (!s) return;
     if (synths && !synths->headless)
         PostJob({0, 0, s});   // deleting takes a while: not on the game thread
@@ -308,5 +313,24 @@ void WaitForPreload() {
     if (!synths || !synths->headless || !synths->thread.joinable()) return;
     synths->thread.join();
 }
+
+void SynthSend(Synth *s, const MidiSong &song, const MidiEvent &e) { FluidSend(Fluid(s), song, e); }
+
+void SynthRestart(Synth *synth) {
+    // Every channel set back, then what still sounds cut, in that order (a
+    // reset alone lets notes ring on; made after the cut, it brings them
+    // back); then the game's own set-up again.
+    fluid_synth_t *s = Fluid(synth);
+    fluid_synth_system_reset(s);
+    fluid_synth_all_sounds_off(s, -1);
+    FluidSetUp(s);
+}
+
+void SynthRender(Synth *s, const MidiSong &song, float *out, int n, int64_t &pos, size_t &next) {
+    FluidRender(Fluid(s), song, out, n, pos, next);
+}
+
+// The music backend needs to be told nothing besides.
+void MusicTold(MusicCall, int, const char *, float) {}
 
 }  // namespace snd

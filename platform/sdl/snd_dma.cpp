@@ -1,6 +1,5 @@
-// snd_dma.cpp -- where the mix goes: SDL's audio device in the window, the
-// --audio-out WAV file headless.
-#include "outfile.h"
+// snd_dma.cpp -- the desktop's sound device: SDL's audio device in the
+// window, and the thread that watches it.
 #include "snd_local.h"
 
 #include <SDL.h>
@@ -45,8 +44,6 @@ SDL_AudioDeviceID device = 0;
 bool driverUp = false;            // SDL_AudioInit succeeded
 std::atomic<bool> audible{false};  // a real device plays the mix
 std::atomic<int64_t> lastCallback{0};   // steady clock, nanoseconds
-OutputFile *outFile = nullptr;   // the --audio-out file, when there is one
-uint64_t outFrames = 0;
 
 // How often the watcher looks at the device, moves the mixer on while none
 // plays, and tries to open one.
@@ -401,20 +398,6 @@ void Watch(Watcher *W, bool playing) {
     W->done.notify_all();
 }
 
-void Put32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-void WavHeader(uint8_t h[44], uint64_t frames) {
-    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames * 4, 0xFFFFFFFFull - 36));
-    std::memcpy(h, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
-    Put32(h + 4, 36 + data);
-    Put32(h + 24, kRate);
-    Put32(h + 28, kRate * 4);
-    std::memcpy(h + 32, "\x04\0\x10\0data", 8);
-    Put32(h + 40, data);
-}
-
 }  // namespace
 
 void Lock() { mixMutex.lock(); }
@@ -441,7 +424,9 @@ void StopMixing() {
 
 bool Stopped() { return stopped; }
 
-bool Audible() { return audible || outFile; }
+bool DeviceAudible() { return audible; }
+
+bool DeviceMayPlay(bool headless) { return !headless; }
 
 void OpenDevice(bool othersRunning) {
     // The first attempt is made here, before the watcher runs, so that a
@@ -495,38 +480,6 @@ void CloseDevice() {
     }
     Release();
     audible = false;
-}
-
-// The file is opened at start-up by the run (outfile.cpp), or here when
-// the mixer runs on its own.
-bool OpenOutFile(const std::string &path) {
-    outFrames = 0;
-    std::string err;
-    if (!g_audioOutput.file && !OutputOpen(g_audioOutput, path, err)) {
-        std::fprintf(stderr, "velmora: cannot write %s\n", err.c_str());
-        return false;
-    }
-    outFile = &g_audioOutput;
-    uint8_t h[44];
-    WavHeader(h, 0);
-    OutputWrite(*outFile, h, sizeof h);
-    return true;
-}
-
-bool OutFileOpen() { return outFile != nullptr; }
-
-void WriteOut(const int16_t *samples, int frames) {
-    OutputWrite(*outFile, samples, 4 * size_t(frames));
-    outFrames += uint64_t(frames);
-}
-
-void CloseOutFile() {
-    if (!outFile) return;
-    uint8_t h[44];
-    WavHeader(h, outFrames);
-    OutputRewriteStart(*outFile, h, sizeof h);
-    OutputClose(*outFile);
-    outFile = nullptr;
 }
 
 }  // namespace snd

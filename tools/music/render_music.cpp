@@ -73,23 +73,14 @@ int main(int argc, char **argv) {
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     Put(wav, uint32_t(total * 4), 4);
 
-    std::vector<float> out(2 * 1024);
-    for (int pass = 0; pass < 2; ++pass) {
-        size_t next = 0;
-        int64_t pos = 0;
-        while (pos < song.length) {
-            while (next < song.events.size() && song.events[next].at <= pos)
-                snd::FluidSend(synth, song, song.events[next++]);
-            int64_t len = std::min<int64_t>(1024, song.length - pos);
-            if (next < song.events.size()) len = std::min(len, song.events[next].at - pos);
-            const int m = int(len);
-            fluid_synth_write_float(synth, m, out.data(), 0, 2, out.data(), 1, 2);
-            for (int i = 0; i < 2 * m; ++i) {
-                const long v = std::lrint(out[i] * 32768.0f);
-                Put(wav, uint16_t(int16_t(std::clamp(v, -32768L, 32767L))), 2);
-            }
-            pos += m;
-        }
+    // Both passes as the mixer loops them: one render of twice the length.
+    std::vector<float> out(size_t(total) * 2);
+    int64_t pos = 0;
+    size_t next = 0;
+    snd::FluidRender(synth, song, out.data(), total, pos, next);
+    for (const float f : out) {
+        const long v = std::lrint(f * 32768.0f);
+        Put(wav, uint16_t(int16_t(std::clamp(v, -32768L, 32767L))), 2);
     }
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);

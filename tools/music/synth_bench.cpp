@@ -128,26 +128,19 @@ int main(int argc, char **argv) {
     while (done < total) {
         if (sleepUs) usleep(useconds_t(sleepUs));
         const int64_t want = std::min<int64_t>(request, total - done);
-        for (int64_t d = 0; d < want;) {
-            while (next < song.events.size() && song.events[next].at <= pos) {
-                const MidiEvent &e = song.events[next++];
+        snd::RenderSong(
+            song, want, pos, next, chunk,
+            [&](const MidiEvent &e) {
                 if (notes || (e.status & 0xF0) != 0x90) snd::FluidSend(synth, song, e);
-            }
-            if (pos >= song.length) {
-                pos = 0, next = 0;
-                continue;
-            }
-            int64_t len = std::min<int64_t>(want - d, chunk);
-            if (next < song.events.size()) len = std::min(len, song.events[next].at - pos);
-            len = std::min(len, song.length - pos);
-            _mm_setcsr(_mm_getcsr() & ~0x3Fu);
-            fluid_synth_write_float(synth, int(len), buf.data() + 2 * d, 0, 2, buf.data() + 2 * d, 1, 2);
-            const unsigned flags = _mm_getcsr();
-            if (flags & 0x02) ++denIn;
-            if (flags & 0x10) ++under;
-            ++writes;
-            d += len, pos += len;
-        }
+            },
+            [&](int64_t d, int64_t len) {
+                _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+                fluid_synth_write_float(synth, int(len), buf.data() + 2 * d, 0, 2, buf.data() + 2 * d, 1, 2);
+                const unsigned flags = _mm_getcsr();
+                if (flags & 0x02) ++denIn;
+                if (flags & 0x10) ++under;
+                ++writes;
+            });
         const int voices = fluid_synth_get_active_voice_count(synth);
         most = std::max(most, voices);
         voiceSum += voices;

@@ -1,14 +1,13 @@
-// audio.cpp -- sound effects and music: the calls of the game.
+// snd_front.cpp -- sound effects and music: the calls of the game, the
+// same in every build.
 //
-// One mixer (snd_mix.cpp) serves both backends.  In the window it runs
-// inside SDL's audio callback; headless there is no device and
-// A_HeadlessFrame pulls exactly one game frame (735 sample frames) from it
-// and appends it to the --audio-out file.  Output is always 44100 Hz,
-// 16-bit, stereo.  snd_local.h has the map of the sound files.
+// One mixer (snd_mix.cpp) serves every device.  In the window it runs
+// inside the device's callback (the desktop) or once a frame for the page's
+// output (the browser); headless there is no device and A_HeadlessFrame
+// pulls exactly one game frame (735 sample frames) from it and appends it
+// to the --audio-out file.  Output is always 44100 Hz, 16-bit, stereo.
+// snd_local.h has the map of the sound files.
 #include "snd_local.h"
-#include "snd_slots.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,10 +29,29 @@ constexpr int kRampFrames = 256;     // music volume changes glide over 5.8 ms
 
 bool inited = false;
 bool headlessMode = false;
+bool mayHear = false;         // a device may play the mix in this run
 bool deviceWaiting = false;   // the window's device, opened by A_OpenDevice
 
-bool ValidEffect(int32_t h) { return snd::ValidSlot(effects, h); }
-bool ValidPiece(int32_t h) { return snd::ValidSlot(pieces, h); }
+// The lowest slot of the table that is not in use, or -1.
+template <typename Slot, size_t N>
+int FreeSlot(const Slot (&slots)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (!slots[i].used) return int(i);
+    return -1;
+}
+
+bool ValidEffect(int32_t h) { return h >= 0 && h < kSlots && effects[h].used; }
+bool ValidPiece(int32_t h) { return h >= 0 && h < kSlots && pieces[h].used; }
+
+// 0..100 percent to -100..0 dB: (100 - v)^2 hundredths of a decibel, 0
+// (or NaN) exact silence.
+float MusicGain(float v) {
+    if (!(v > 0)) return 0.0f;
+    v = std::min(v, 100.0f);
+    if (v >= 100.0f) return 1.0f;
+    const double db = -(100.0 - v) * (100.0 - v) / 100.0;
+    return static_cast<float>(std::pow(10.0, db / 20.0));
+}
 
 }  // namespace
 
@@ -57,7 +75,7 @@ void A_Init(bool headless, bool deviceLater) {
     if (inited) A_Shutdown();
     inited = true;
     headlessMode = headless;
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");   // a cut-off WAV is refused
+    mayHear = DeviceMayPlay(headless);
 
     if (headless && !g_opt.audioOut.empty()) OpenOutFile(g_opt.audioOut);
     // The device first: its first attempt keeps standard error to itself
@@ -84,11 +102,14 @@ void A_OpenDevice() {
 void A_Shutdown() {
     if (!inited) return;
     deviceWaiting = false;
+    for (int i = 0; i < kSlots; ++i)
+        if (pieces[i].used) MusicTold(MUSIC_RELEASE, i, nullptr, 0);
     if (!headlessMode) CloseDevice();
     SynthShutdown();
     for (Piece &p : pieces) p = Piece{};
     for (Effect &e : effects) e = Effect{};
     CloseOutFile();
+    mayHear = false;
     inited = false;
 }
 
@@ -110,9 +131,9 @@ int32_t LunaSound::CreateFromFile(const char *path, int) {
     int32_t h = -1;
     std::vector<uint8_t> bytes;
     Effect loaded;
-    if (path && ReadResource(path, bytes) && DecodeWav(bytes, (inited && !headlessMode) || OutFileOpen(), loaded, path)) {
+    if (path && ReadResource(path, bytes) && DecodeWav(bytes, mayHear || OutFileOpen(), loaded, path)) {
         Lock();
-        h = snd::FreeSlot(effects);
+        h = FreeSlot(effects);
         if (h >= 0) {
             loaded.used = true;
             effects[h] = std::move(loaded);
@@ -171,7 +192,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
     }
     if (parsed == kMidiOk) {
         Lock();
-        h = snd::FreeSlot(pieces);
+        h = FreeSlot(pieces);
         if (h >= 0) {
             loaded.used = true;
             loaded.gen = pieces[h].gen + 1;
@@ -179,6 +200,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
         }
         const uint32_t gen = h >= 0 ? pieces[h].gen : 0;
         Unlock();
+        if (h >= 0) MusicTold(MUSIC_LOAD, h, path, 0);
         if (h >= 0 && inited) RequestSynth(h, gen);
     }
     if (TraceOn()) TraceCall("[\"bgm_load\"," + JsonString(path) + "," + std::to_string(h) + "]");
@@ -188,6 +210,7 @@ int32_t LunaMusic::CreateFromMidi(const char *path, int) {
 void LunaMusic::Release(int32_t handle) {
     if (TraceOn()) TraceCall("[\"bgm_release\"," + std::to_string(handle) + "]");
     if (!ValidPiece(handle)) return;
+    MusicTold(MUSIC_RELEASE, handle, nullptr, 0);
     Piece gone;
     Lock();
     std::swap(gone, pieces[handle]);
@@ -207,13 +230,14 @@ void PlayMusic(int32_t handle) {
     p.pos = 0;
     p.next = 0;
     Unlock();
+    MusicTold(MUSIC_PLAY, handle, nullptr, 0);
 }
 
 void SetMusicVolume(int32_t handle, float percent) {
     if (TraceOn())
         TraceCall("[\"bgm_volume\"," + std::to_string(handle) + "," + JsonFloat(percent) + "]");
     if (!ValidPiece(handle)) return;
-    const float target = snd::MusicGain(percent);
+    const float target = MusicGain(percent);
     Lock();
     Piece &p = pieces[handle];
     if (p.playing && target > 0) WakeDevice();
@@ -227,4 +251,5 @@ void SetMusicVolume(int32_t handle, float percent) {
         p.rampLeft = kRampFrames;
     }
     Unlock();
+    MusicTold(MUSIC_VOLUME, handle, nullptr, target);
 }
