@@ -7,6 +7,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/core.cpp
   platform/demo.cpp
   platform/fluid/snd_synth.cpp
+  platform/focus.cpp
   platform/gl/render_gl.cpp
   platform/help.cpp
   platform/outfile.cpp
@@ -49,6 +50,7 @@ set(VELMORA_FLUID_LOADER_SOURCES
 set(VELMORA_WEB_PLATFORM_SOURCES
   platform/core.cpp
   platform/demo.cpp
+  platform/focus.cpp
   platform/main.cpp
   platform/outfile.cpp
   platform/posix/userfile.cpp
@@ -71,6 +73,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
 
 # The game: shell, scenes, match.
 set(VELMORA_GAME_SOURCES
+  app/places.cpp
   app/random.cpp
   app/shell.cpp
   app/sound.cpp

@@ -12,10 +12,12 @@
 //     userdat.cpp
 //   random.h/.cpp    the one pseudo-random sequence
 //   trace_state.cpp  the game's state as every trace line shows it
+//   places.h/.cpp    the places the player can click, and those live now
 //
 // The headers of app/ include nothing of scenes/ or match/: the scenes and
 // the match build on them.  Only shell.cpp, which runs the scene controller,
-// and trace_state.cpp, which reports the whole game, look the other way.
+// and trace_state.cpp and places.cpp, which report the whole game, look the
+// other way.
 #pragma once
 
 #include <cstdint>

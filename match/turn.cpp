@@ -4,31 +4,19 @@
 #include "match/match_state.h"
 
 #include "app/input.h"
+#include "app/places.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "match/timers.h"
 
-static bool InHandCard(int i) {
-    const int x = MouseState.x, y = MouseState.y;
-    return x >= 104 + 64 * i && x < 152 + 64 * i && y >= 384 && y < 448;
-}
+static bool InHandCard(int i) { return PointerOn(PLACE_HAND_CARD + i); }
 
-static bool OnSetButton() {
-    const int x = MouseState.x, y = MouseState.y;
-    return x >= 280 && x < 360 && y >= 200 && y < 280;
-}
+static bool OnSetButton() { return PointerOn(PLACE_SET); }
 
-static bool OnMenuButton(int i) {
-    const int x = MouseState.x, y = MouseState.y;
-    return x > 160 + 120 * i && x < 240 + 120 * i && y > 392 && y < 420;
-}
+static bool OnMenuButton(int i) { return PointerOn(PLACE_MENU_BUTTON + i); }
 
-static bool OnAnswer(int i, int j) {
-    const int k = 2 * i + j;
-    const int x = MouseState.x, y = MouseState.y;
-    return x > 150 + 60 * k && x < 190 + 60 * k && y > 436 && y < 464;
-}
+static bool OnAnswer(int i, int j) { return PointerOn(PLACE_ANSWER + 2 * i + j); }
 
 static void ChooseCard(int i) {
     int j = 0;
@@ -43,7 +31,8 @@ static void ChooseCard(int i) {
 
 static void ChoosingInput() {
     const MouseData &m = MouseState;
-    if (m.y >= 384 && m.y < 448) {
+    const ClickPlace &hand = Places[PLACE_HAND_CARD];
+    if (m.y >= hand.y && m.y < hand.y + hand.h) {
         for (int i = 0; i < HAND_SIZE; ++i) {
             if (!InHandCard(i) || Hands[0][i] == CARD_NONE) continue;
             HoverItem = static_cast<int8_t>(i + 1);

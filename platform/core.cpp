@@ -1,6 +1,7 @@
 // core.cpp -- engine settings, the frame operations and the pump that both
 // backends share: demo input, the end-of-run count, trace lines.
 #include "demo.h"
+#include "focus.h"
 #include "internal.h"
 #include "outfile.h"
 #include "trace.h"
@@ -92,6 +93,8 @@ bool StartGraphics() {
         ApplyRenderState();
     }
     if (ok && !g_opt.headless) StartEndWatcher();
+    // Keys and the pad move a focus only in a live window, never in a replay.
+    FocusEnable(ok && !g_opt.headless && !replaying);
     // The window's audio device is opened once its first picture is up.
     if (ok) A_Init(g_opt.headless, !g_opt.headless);
     graphicsStarted = ok;
@@ -181,6 +184,7 @@ static void SampleMouse(long frame) {
     } else if (!g_opt.headless) {
         LiveInput in;
         W_Sample(&in);
+        FocusFrame(&in);
         x = in.x, y = in.y, buttons = in.buttons, wheel = in.wheel;
     }
     if (!g_opt.record.empty()) RecordMouse(frame, x, y, buttons, wheel);
@@ -246,10 +250,12 @@ bool PumpMessages(int) {
 }
 
 // Shows the last frame drawn; a frame that was not drawn again (the same
-// picture) leaves the screen as it is.
+// picture) leaves the screen as it is, unless the focus's outline over it
+// moved.
 void PresentFrame(int) {
-    if (R_Active() && !g_opt.headless && frameDrawn) {
+    if (R_Active() && !g_opt.headless && (frameDrawn || FocusChanged())) {
         R_Present();
+        FocusPresented();
         W_Presented();
     }
     frameDrawn = false;
@@ -327,6 +333,7 @@ void EndScene() {
     if (!g_opt.headless && frameDrawn && !firstShown) {
         firstShown = true;
         R_Present();
+        FocusPresented();
         W_Presented();
         PreloadDone();
         A_OpenDevice();

@@ -4,6 +4,7 @@
 // on from the very frame it left.  Nothing meant for the page reaches the
 // game: not the keys, not the clicks that turn or close it, not the wheel
 // (F11 and Alt+Enter still switch the window to fullscreen and back).
+#include "focus.h"
 #include "internal.h"
 
 #include <SDL.h>
@@ -88,6 +89,8 @@ void Draw() {
 void Open(bool first) {
     if (shown || !Allowed() || !LoadPage()) return;
     KeepPicture();
+    // The page stands over the game's picture, the focus's outline too.
+    FocusHide();
     shown = true;
     screenNo = 0;
     footLine = first;
@@ -117,6 +120,13 @@ void Next() {
     }
 }
 
+void Back() {
+    if (screenNo > 0) {
+        --screenNo;
+        dirty = true;
+    }
+}
+
 int32_t Bit(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT: return 1;
@@ -136,8 +146,28 @@ bool PageKey(const SDL_KeyboardEvent &k) {
     switch (k.keysym.sym) {
     case SDLK_F1:
     case SDLK_ESCAPE: Close(); break;
-    case SDLK_PAGEDOWN: if (screenNo + 1 < SCREENS) Next(); break;
-    case SDLK_PAGEUP: if (screenNo > 0) { --screenNo; dirty = true; } break;
+    case SDLK_PAGEDOWN: case SDLK_RIGHT: case SDLK_DOWN:
+        if (screenNo + 1 < SCREENS) Next();
+        break;
+    case SDLK_PAGEUP: case SDLK_LEFT: case SDLK_UP: case SDLK_BACKSPACE: Back(); break;
+    // Return and Space are a click on the page: the next screen, or away.
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: Next(); break;
+    default: break;
+    }
+    return true;
+}
+
+// The pad as the keys: A the next screen or away, B, Back or Start away.
+bool PageButton(const SDL_ControllerButtonEvent &b) {
+    switch (b.button) {
+    case SDL_CONTROLLER_BUTTON_A: Next(); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        if (screenNo + 1 < SCREENS) Next();
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: case SDL_CONTROLLER_BUTTON_DPAD_UP: Back(); break;
+    case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START:
+        Close();
+        break;
     default: break;
     }
     return true;
@@ -193,6 +223,10 @@ bool H_Event(const SDL_Event &e) {
         return false;   // a button held since before the page: its release is the game's
     }
     case SDL_MOUSEWHEEL:
+        return shown;
+    case SDL_CONTROLLERBUTTONDOWN:
+        return shown && PageButton(e.cbutton);
+    case SDL_CONTROLLERBUTTONUP:
         return shown;
     case SDL_WINDOWEVENT:
         if (shown) dirty = true;   // exposed, resized, restored: draw again

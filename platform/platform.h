@@ -155,6 +155,46 @@ void SessionEndCallback();
 // Appends the game's state keys to a trace line, as ,"key":value pairs.
 void AppendTraceState(std::string &out);
 
+// A place the player can click: x, y, w, h in game pixels; open: none of
+// its edges is inside (else its left and top edges are, x + w and y + h
+// not).  id names the place among the game's; value is a slider's
+// position, 0..100.
+struct ClickPlace {
+    int16_t x, y, w, h;
+    uint8_t open;
+    uint8_t kind;
+    int8_t id;
+    uint8_t flags;
+    uint8_t value;
+};
+enum : uint8_t {
+    PLACE_KIND_BUTTON = 0,     // a click at its centre
+    PLACE_KIND_SLIDER = 1,     // dragged sideways; x = 273 + 2 * value is the value
+    PLACE_KIND_CARD = 2,       // a card of the hand
+};
+enum : uint8_t {
+    CLICK_PLACE_TAKES_FOCUS = 1,   // the focus goes to it when it starts to take clicks
+};
+// The screens whose places are listed; a new screen puts the focus back on
+// its first place.
+enum : int {
+    CLICK_SCREEN_NONE = 0,
+    CLICK_SCREEN_TITLE = 1,
+    CLICK_SCREEN_OPTIONS = 2,
+    CLICK_SCREEN_HAND = 3,
+    CLICK_SCREEN_MENU = 4,
+};
+constexpr int CLICK_PLACES_MAX = 16;
+struct ClickPlaces {
+    int screen;
+    bool clickable;            // the next frame takes a click
+    int count;
+    ClickPlace place[CLICK_PLACES_MAX];   // in reading order
+};
+// The places live now, for the keyboard and the pad; asked before each
+// frame, never traced, changing nothing of the game.
+void ListClickPlaces(ClickPlaces *out);
+
 // Window messages seen by MessageHook.
 enum : uint32_t {
     MSG_KEYDOWN = 256,

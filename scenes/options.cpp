@@ -4,24 +4,24 @@
 
 #include "app/draw.h"
 #include "app/input.h"
+#include "app/places.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 
 uint8_t SliderGrab[2];
 
-// Slider s = 0 music, 1 effects.  The two bands touch: y = 250 is in
-// neither.
+// Slider s = 0 music, 1 effects.  Its band is the rows of its place across
+// the whole screen (the two bands touch: y = 250 is in neither); a press
+// grabs it only inside the place itself.
 static bool InBand(int s) {
-    return MouseState.y > 200 + 50 * s && MouseState.y < 250 + 50 * s;
+    const ClickPlace &p = Places[PLACE_SLIDER + s];
+    return MouseState.y > p.y && MouseState.y < p.y + p.h;
 }
 
-static bool InGrabArea() { return MouseState.x > 260 && MouseState.x < 485; }
+static bool InGrabArea(int s) { return PointerOn(PLACE_SLIDER + s); }
 
-static bool InBackButton() {
-    const int x = MouseState.x, y = MouseState.y;
-    return x > 240 && x < 400 && y > 320 && y < 370;
-}
+static bool InBackButton() { return PointerOn(PLACE_BACK); }
 
 // ---------------------------------------------------------------------------
 // The live panel (timer 16): sliders, then the back button.
@@ -30,7 +30,7 @@ static bool InBackButton() {
 static void OptionsLive() {
     for (int s = 0; s < 2; ++s) {
         if (!InBand(s)) continue;
-        if (InGrabArea() && MouseState.left == BUTTON_PRESSED) SliderGrab[s] = 1;
+        if (InGrabArea(s) && MouseState.left == BUTTON_PRESSED) SliderGrab[s] = 1;
         if (SliderGrab[s] != 1) continue;
 
         // A grab outlives a release outside the band: the slider follows
@@ -130,7 +130,8 @@ void OptionsStep() {
     if (T < 16) back = 10 * T;
     else if (T == 16) back = InBackButton() ? 255 : 160;
     else back = 16 * (T - 16) - 1;
-    SetRects(240, 320, 160, 50, 256, 540, 160, 50);
+    PlaceDest(PLACE_BACK);
+    SourceRect = {256.0f, 540.0f, 160.0f, 50.0f};
     PutQuad(TableSprite, Alpha(back));
 
     if (T == 17) {

@@ -3,16 +3,13 @@
 
 #include "app/draw.h"
 #include "app/input.h"
+#include "app/places.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
 
-// The hot zones are narrower than the item pictures: the top 8 and bottom
-// 4 rows do not react, and each zone reaches one pixel right of its picture.
-static bool InMenuItem(int i) {
-    const int x = MouseState.x, y = MouseState.y;
-    return x > 256 && x < 384 && y > 264 + 64 * i && y < 312 + 64 * i;
-}
+// The hot zones are narrower than the item pictures (app/places.cpp).
+static bool InMenuItem(int i) { return PointerOn(PLACE_TITLE_ITEM + i); }
 
 // ---------------------------------------------------------------------------
 // Entered at timer 0 (start, after a match): 4 black frames, 32 of the

@@ -52,7 +52,7 @@
       return;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    if (e.keyCode) keys.push(e.keyCode);
+    if (e.keyCode) keys.push(e.keyCode | (e.keyCode === 9 && e.shiftKey ? 0x100 : 0));   // Shift+Tab
     if (e.keyCode === 32 || (e.keyCode >= 33 && e.keyCode <= 40) || e.keyCode === 9) e.preventDefault();
   });
 
@@ -248,11 +248,33 @@
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') pageHidden(); });
   window.addEventListener('pagehide', pageHidden);
 
+  // The first gamepad with the standard layout, as the game's pad bits:
+  // up, down, left, right (the d-pad or the left stick), A, B, Y, Start,
+  // Back; the bits pressed since the last look in the upper half.
+  let padHeld = 0;
+  function padButtons() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let held = 0;
+    for (const p of pads) {
+      if (!p || !p.connected || p.mapping !== 'standard') continue;
+      const b = (i) => p.buttons[i] && p.buttons[i].pressed;
+      const [ax, ay] = [p.axes[0] || 0, p.axes[1] || 0];
+      held = (b(12) || ay < -0.5 ? 1 : 0) | (b(13) || ay > 0.5 ? 2 : 0) | (b(14) || ax < -0.5 ? 4 : 0) |
+             (b(15) || ax > 0.5 ? 8 : 0) | (b(0) ? 16 : 0) | (b(1) ? 32 : 0) | (b(3) ? 64 : 0) |
+             (b(9) ? 128 : 0) | (b(8) ? 256 : 0);
+      break;
+    }
+    const pressed = held & ~padHeld;
+    padHeld = held;
+    return held | (pressed << 16);
+  }
+
   const page = {
     frame: 0,
     mouse,
     active: () => active(),
     nextKey: () => (keys.length ? keys.shift() : -1),
+    pad: () => padButtons(),
     takeExposed: () => { const e = exposed; exposed = false; return e; },
     untilNextFrame(fps) {
       const now = performance.now();

@@ -6,7 +6,7 @@
 #include "match/match_state.h"
 
 #include "app/draw.h"
-#include "app/input.h"
+#include "app/places.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/sound.h"
@@ -56,11 +56,6 @@ void DrawResultsPlates() {
 // Step 8: command menu
 // ---------------------------------------------------------------------------
 
-static bool PointerIn(int left, int top, int right, int bottom) {
-    const int x = MouseState.x, y = MouseState.y;
-    return x > left && x < right && y > top && y < bottom;
-}
-
 // Rises to 160 while the menu opens (t 16 down to 0), falls from 150 while
 // it closes (t 31 down to 17).
 static int ShadeAlpha(int t) {
@@ -85,15 +80,16 @@ static int ButtonAlpha(int i, int t, int f, int dim) {
         return 160;
     }
     if (t > 0) return f * 5 / 8;
-    return PointerIn(160 + 120 * i, 392, 240 + 120 * i, 420) ? 255 : 160;
+    return PointerOn(PLACE_MENU_BUTTON + i) ? 255 : 160;
 }
 
 static void Answers(int i, int fade, int dim) {
     for (int c = 0; c < 2; ++c) {
-        const int x = 150 + 60 * (2 * i + c);
+        const int p = PLACE_ANSWER + 2 * i + c;
         int alpha = fade;
-        if (alpha < 0) alpha = PointerIn(x, 436, x + 40, 464) ? 255 : dim;
-        SetRects(x, 436, 40, 28, 432 + 40 * c, 320, 40, 28);
+        if (alpha < 0) alpha = PointerOn(p) ? 255 : dim;
+        PlaceDest(p);
+        SourceRect = {432.0f + 40.0f * c, 320.0f, 40.0f, 28.0f};
         PutQuad(TableSprite, Alpha(alpha));
     }
 }
@@ -139,7 +135,8 @@ void DrawCommandMenu() {
     const int numberAlpha = clearing ? 16 * (t - CLEAR_DONE) - 1 : f;
 
     for (int i = 0; i < 3; ++i) {
-        SetRects(160 + 120 * i, 392, 80, 28, 170 + 80 * i, 448, 80, 28);
+        PlaceDest(PLACE_MENU_BUTTON + i);
+        SourceRect = {170.0f + 80.0f * i, 448.0f, 80.0f, 28.0f};
         PutQuad(TableSprite, Alpha(ButtonAlpha(i, t, f, dim)));
 
         if (TurnMode == TURN_CONFIRM_TITLE + i)

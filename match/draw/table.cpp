@@ -8,6 +8,7 @@
 #include "match/match_state.h"
 
 #include "app/draw.h"
+#include "app/places.h"
 #include "app/shell.h"
 #include "match/timers.h"
 
@@ -41,8 +42,8 @@ static void CardDest(int x, int y) {
 }
 
 // The computer's hand runs right to left, its slot 0 rightmost.
-static int HandX(int s, int k) { return s == 0 ? 104 + 64 * k : 488 - 64 * k; }
-static int HandY(int s) { return s == 0 ? 384 : 32; }
+static int HandX(int s, int k) { return s == 0 ? Places[PLACE_HAND_CARD + k].x : 488 - 64 * k; }
+static int HandY(int s) { return s == 0 ? Places[PLACE_HAND_CARD].y : 32; }
 static int RowX(int j) { return 136 + 80 * j; }
 static int RowY(int s) { return 288 - 160 * s; }
 
@@ -168,7 +169,8 @@ static void DrawSetButton(int t) {
         colour = Alpha(16 * (t - TAKE_BACK_END) - 1);
     else
         return;
-    SetRects(280, 200, 80, 80, 432, 368, 80, 80);
+    PlaceDest(PLACE_SET);
+    SourceRect = {432.0f, 368.0f, 80.0f, 80.0f};
     PutQuad(TableSprite, colour);
 }
 

@@ -8,6 +8,7 @@
 // their edges; texture coordinates arrive in picture pixels.  A quad
 // without a picture samples a white texel, so it shows its tint alone.
 // Depth plays no part: quads cover each other in the order drawn.
+#include "focus.h"
 #include "render.h"
 
 #include <SDL.h>
@@ -437,9 +438,25 @@ void GLR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
     }
 }
 
+// The keyboard's focus outlined over the picture, in the picture's pixels.
+static void DrawFocusOutline() {
+    FocusBar bars[FOCUS_BARS];
+    const int n = FocusBars(bars);
+    if (n == 0) return;
+    scratch.clear();
+    for (int i = 0; i < n; ++i) {
+        const float x0 = static_cast<float>(bars[i].x), y0 = static_cast<float>(bars[i].y);
+        const float x1 = x0 + static_cast<float>(bars[i].w), y1 = y0 + static_cast<float>(bars[i].h);
+        const uint32_t c = bars[i].argb;
+        scratch.insert(scratch.end(), {{x0, y0, 0, 0, c}, {x1, y0, 0, 0, c}, {x0, y1, 0, 0, c},
+                                       {x1, y0, 0, 0, c}, {x1, y1, 0, 0, c}, {x0, y1, 0, 0, c}});
+    }
+    DrawScratch(whiteTex, 1.0f, 1.0f);
+}
+
 // Shows the picture drawn so far: black bars, the picture scaled into its
 // rectangle (nearest at whole scales, else sharp or bilinear), no
-// blending; then the swap.
+// blending, the focus's outline over it; then the swap.
 void GLR_Present() {
     if (!context) return;
     SDL_Window *win = W_Handle();
@@ -470,6 +487,7 @@ void GLR_Present() {
     if (sharp) gl.Uniform2f(uSharp, static_cast<float>(r.w) / W, static_cast<float>(r.h) / H);
     DrawScratch(picTex, W, H);
     if (sharp) gl.Uniform2f(uSharp, 0.0f, 0.0f);
+    DrawFocusOutline();
     SDL_GL_SwapWindow(win);
     BindPicture();
     ApplyState();

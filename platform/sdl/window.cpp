@@ -1,5 +1,6 @@
 // window.cpp -- the SDL window: its size, place and fullscreen state, its
 // events, the live mouse and where the picture stands in it.
+#include "focus.h"
 #include "internal.h"
 
 #include <SDL.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static SDL_Window *window;
 static bool offscreenSurface;
@@ -43,6 +45,120 @@ static int32_t reported;           // what the last sample showed
 static int32_t wheelSum;
 
 SDL_Window *W_Handle() { return window; }
+
+// ---------------------------------------------------------------------------
+// Gamepads, through SDL's game controller layer (with the mapping database
+// SDL carries): taken up as they appear, dropped as they go.
+// ---------------------------------------------------------------------------
+
+static bool padsStarted;
+static std::vector<SDL_GameController *> pads;
+static int padHeld, padPressed;    // focus.h's PAD_ bits
+static int padStick;               // the left stick's directions
+static bool screensaverHeld;
+static Uint32 lastPadInput;
+// The pad keeps the screen saver away as long as it is used, and a minute after.
+static constexpr Uint32 PAD_IDLE_MS = 60000;
+
+static void StartPads() {
+    // The window's own rule decides when a pad counts (an inactive window
+    // ignores it), so SDL hands its events over whatever has the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+static void StopPads() {
+    for (SDL_GameController *c : pads) SDL_GameControllerClose(c);
+    pads.clear();
+    padHeld = padPressed = padStick = 0;
+    if (screensaverHeld) SDL_EnableScreenSaver();
+    screensaverHeld = false;
+    if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    padsStarted = false;
+}
+
+static int PadBit(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_RIGHT;
+    case SDL_CONTROLLER_BUTTON_A: return PAD_A;
+    case SDL_CONTROLLER_BUTTON_B: return PAD_B;
+    case SDL_CONTROLLER_BUTTON_Y: return PAD_Y;
+    case SDL_CONTROLLER_BUTTON_START: return PAD_START;
+    case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
+    default: return 0;
+    }
+}
+
+static void PadUsed() {
+    lastPadInput = SDL_GetTicks();
+    if (!screensaverHeld) SDL_DisableScreenSaver();
+    screensaverHeld = true;
+}
+
+// The stick's directions: past half way on, back under a quarter off.
+static int StickBits(int bits, int low, int high, Sint16 value) {
+    if (value <= -16384) return (bits | low) & ~high;
+    if (value >= 16384) return (bits | high) & ~low;
+    if (value > -8192 && value < 8192) return bits & ~(low | high);
+    return bits;
+}
+
+static void PadEvent(const SDL_Event &e, bool active) {
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController *c = SDL_GameControllerOpen(e.cdevice.which)) pads.push_back(c);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (size_t i = 0; i < pads.size(); ++i) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) != e.cdevice.which) continue;
+            SDL_GameControllerClose(pads[i]);
+            pads.erase(pads.begin() + static_cast<long>(i));
+            padHeld = padStick = 0;   // what it held goes with it
+            break;
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (int bit = PadBit(e.cbutton.button)) {
+            if (!active) break;
+            padHeld |= bit;
+            padPressed |= bit;
+            PadUsed();
+        }
+        break;
+    case SDL_CONTROLLERBUTTONUP:
+        padHeld &= ~PadBit(e.cbutton.button);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        int bits = padStick;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) bits = StickBits(bits, PAD_LEFT, PAD_RIGHT, e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) bits = StickBits(bits, PAD_UP, PAD_DOWN, e.caxis.value);
+        else break;
+        if (!active) bits &= padStick;
+        if (bits & ~padStick) {
+            padPressed |= bits & ~padStick;
+            PadUsed();
+        }
+        padStick = bits;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Once a pump: the pad's buttons to the focus; Back held a second is Escape.
+static void PadFrame(bool active) {
+    if (screensaverHeld && SDL_GetTicks() - lastPadInput > PAD_IDLE_MS) {
+        SDL_EnableScreenSaver();
+        screensaverHeld = false;
+    }
+    const int held = active ? padHeld | padStick : 0, pressed = active ? padPressed : 0;
+    padPressed = 0;
+    if (FocusPad(held, pressed)) DeliverKey(KEY_ESCAPE);
+}
 
 // ---------------------------------------------------------------------------
 // The X server, asked directly
@@ -438,6 +554,7 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
         WaitForFrame();
         PlaceWindow(display);
         if (settings.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        StartPads();
     }
     minimised = hidden = hadFocus = focused = false;
     buttonsDown = pressedSince = releasedSince = pressedAgain = carried = reported = 0;
@@ -460,6 +577,7 @@ static void KeepSettings() {
 }
 
 void W_Close() {
+    StopPads();
     DropX11();
     if (window && !offscreenSurface) KeepSettings();
     if (window) SDL_DestroyWindow(window);
@@ -496,6 +614,7 @@ static uintptr_t VirtualKey(SDL_Keycode k) {
     case SDLK_RIGHT: return 0x27;
     case SDLK_DOWN: return 0x28;
     case SDLK_INSERT: return 0x2D;
+    case SDLK_APPLICATION: return 0x5D;
     case SDLK_DELETE: return 0x2E;
     case SDLK_KP_0: return 0x60;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
@@ -546,7 +665,10 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
             break;
         }
         if (alt) break;
-        if (uintptr_t vk = VirtualKey(k)) DeliverKey(vk);
+        if (uintptr_t vk = VirtualKey(k)) {
+            FocusKey(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+            DeliverKey(vk);
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -561,6 +683,13 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
             buttonsDown &= ~bit;
             releasedSince |= bit;
         }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        PadEvent(e, Active());
         break;
     case SDL_MOUSEWHEEL: {
         int notches = e.wheel.y;
@@ -613,6 +742,8 @@ void W_Events(bool *closed) {
         while (SDL_PollEvent(&e)) handle();
         requestsSeen = X11Requests();
     } else {
+        // The pads are read even when the display's side is skipped.
+        if (padsStarted) SDL_GameControllerUpdate();
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle();
     }
     H_Update();
@@ -627,6 +758,7 @@ void W_Events(bool *closed) {
         closing = true;
         H_Closing();
     }
+    PadFrame(Active() && !H_Shown());
     framesWithoutEvents = any ? 0 : std::min(framesWithoutEvents + 1, PUMP_AFTER_EVENTS);
 }
 

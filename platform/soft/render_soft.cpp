@@ -3,6 +3,7 @@
 // Where SDL has no window surface (its Wayland driver), an SDL renderer
 // shows it instead, from a streaming texture.  Headless it needs no window
 // at all, so a screenshot involves no GL.
+#include "focus.h"
 #include "render.h"
 
 #include <SDL.h>
@@ -218,7 +219,17 @@ void SWR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
 
 // The picture into W_PictureRect(), straight into the surface's pixels
 // when they are 32-bit xRGB (as on X11), else through a conversion.
+static void PresentPicture();
+
+// The keyboard's focus is outlined in the picture for the present only:
+// the picture the game drew is as it was afterwards.
 void SWR_Present() {
+    FocusPaint(RS_Pixels());
+    PresentPicture();
+    FocusUnpaint(RS_Pixels());
+}
+
+static void PresentPicture() {
     if (!active || !windowed) return;
     SDL_Window *win = W_Handle();
     if (!win) return;

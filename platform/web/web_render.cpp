@@ -2,6 +2,7 @@
 // software rasteriser (raster.cpp), the same pixels as the desktop's
 // software renderer.  Headless (Node) it draws only the screenshots; in the
 // page the finished picture goes to the canvas, which the page scales.
+#include "focus.h"
 #include "internal.h"
 #include "soft/raster.h"
 #include "web/web.h"
@@ -52,7 +53,10 @@ void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
 void R_Present() {
     if (!active) return;
     shown.resize(size_t(RS_WIDTH) * RS_HEIGHT * 4);
+    // The keyboard's focus is outlined for the canvas only.
+    FocusPaint(RS_Pixels());
     RS_CopyRGBA(shown.data());
+    FocusUnpaint(RS_Pixels());
     PagePresent(shown.data());
 }
 

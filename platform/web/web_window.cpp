@@ -6,6 +6,7 @@
 // loop is the game's own, blocking loop: between frames it sleeps (the
 // page's event loop runs meanwhile), and while the page is hidden or has
 // lost the focus no frame runs at all, as with an inactive window.
+#include "focus.h"
 #include "internal.h"
 #include "web/web.h"
 
@@ -43,8 +44,14 @@ void W_Events(bool *closed) {
     for (;;) {
         const int key = EM_ASM_INT({ return Module.velmoraPage.nextKey(); });
         if (key < 0) break;
-        DeliverKey(static_cast<uintptr_t>(key));
+        // The page marks a Tab pressed with Shift by 0x100.
+        const uintptr_t vk = static_cast<uintptr_t>(key & 0xFF);
+        FocusKey(vk, (key & 0x100) != 0);
+        DeliverKey(vk);
     }
+    // The gamepad, when the page has one: held bits, those pressed since in the upper half.
+    const int pad = EM_ASM_INT({ return Module.velmoraPage.pad ? Module.velmoraPage.pad() : 0; });
+    if (FocusPad(pad & 0xFFFF, pad >> 16)) DeliverKey(27);
     *closed = false;
 }
 

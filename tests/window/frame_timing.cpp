@@ -78,4 +78,5 @@ bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {
 }
 
 void AppendTraceState(std::string &) {}
+void ListClickPlaces(ClickPlaces *out) { *out = ClickPlaces{}; }
 void SessionEndCallback() {}

@@ -85,4 +85,5 @@ bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {
 }
 
 void AppendTraceState(std::string &) {}
+void ListClickPlaces(ClickPlaces *out) { *out = ClickPlaces{}; }
 void SessionEndCallback() {}
