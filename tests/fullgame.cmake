@@ -12,6 +12,15 @@ if(FULLGAME_PYTHON)
   set_tests_properties(fullgame_window PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK velmora_x_input LABELS window)
 
+  # The same with the keys alone, and the focus's outline in the window.
+  add_test(NAME fullgame_keys_window
+    COMMAND ${FULLGAME_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/fullgame/keysgame.py
+      --velmora $<TARGET_FILE:velmora> --data ${CMAKE_BINARY_DIR}/data.bin
+      --xtool "$<$<TARGET_EXISTS:velmora_xtool>:$<TARGET_FILE:velmora_xtool>>"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(fullgame_keys_window PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK velmora_x_input LABELS window)
+
   add_test(NAME fullgame_gallery_frames
     COMMAND ${FULLGAME_PYTHON} ${CMAKE_SOURCE_DIR}/tools/shots.py --check
       --build ${CMAKE_BINARY_DIR}
