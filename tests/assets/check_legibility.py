@@ -7,6 +7,11 @@ at scale 1, measured on the committed pictures.
 - Table legend (back.png): in every text box, the WCAG contrast between the
   text fill (its brightest pixels) and the lightest 5 % of the baize behind
   it is at least 4.5 : 1; the capitals stand at least 7 pixels tall.
+  Every text that stands on a darker patch (all but the two row labels and
+  their arrows) lies inside it, its ink at least PANEL_MARGIN_X pixels in
+  from the patch's sides and PANEL_MARGIN_Y from its top and bottom,
+  corners rounded (the patches as the table's generator lays them,
+  tools/assets/table.py; two patches that meet count as one).
 - Suits (card.png): the two pip colours differ in CIE lightness by at least
   MIN_LIGHTNESS_GAP in colour, in greyscale and in a protanopia rendering
   (Machado, Oliveira and Fernandes 2009, full severity), and each pair that
@@ -28,6 +33,9 @@ MIN_CONTRAST = 4.5
 MIN_LEGEND_CAPS = 7
 MIN_PAGE_CAPS = 8
 MIN_LIGHTNESS_GAP = 25.0
+PANEL_MARGIN_X, PANEL_MARGIN_Y = 6, 2
+# The legend texts that stand on the baize itself, not on a patch.
+OFF_PANEL = {"RIVAL ROW", "rival row arrow", "YOUR ROW", "your row arrow"}
 
 # Machado, Oliveira and Fernandes (2009), protanopia at severity 1.0, on
 # linear RGB.
@@ -119,9 +127,53 @@ def legend_box(img, label, box, caps):
         fail(f"table: the {label} capitals are {height} pixels tall")
 
 
-def check_legend(back):
+def legend_ink(img, box):
+    """The pixels of a legend box that hold any trace of its text."""
+    x0, y0, x1, y1 = box
+    px = img.load()
+    lum = {(x, y): luminance(px[x, y]) for y in range(y0, y1) for x in range(x0, x1)}
+    top = max(lum.values())
+    low = percentile(list(lum.values()), 0.2)
+    return {p for p, v in lum.items() if v > low + (top - low) * 0.12}
+
+
+def inside_patch(x, y, patch, radius):
+    """Pixel (x, y) (its centre) lies inside the rounded rectangle."""
+    x0, y0, x1, y1 = patch
+    cx, cy = x + 0.5, y + 0.5
+    if not (x0 <= cx <= x1 and y0 <= cy <= y1):
+        return False
+    dx = max(x0 + radius - cx, 0, cx - (x1 - radius))
+    dy = max(y0 + radius - cy, 0, cy - (y1 - radius))
+    return dx * dx + dy * dy <= radius * radius
+
+
+def legend_on_patches(img, patches, radius, label, box):
+    """Every trace of the text, with the margins around it, lies inside
+    the patches."""
+    mx, my = PANEL_MARGIN_X, PANEL_MARGIN_Y
+    out = [(x, y) for (x, y) in legend_ink(img, box)
+           if not all(any(inside_patch(x + dx, y + dy, p, radius) for p in patches)
+                      for dx in (-mx, 0, mx) for dy in (-my, 0, my))]
+    if out:
+        xs, ys = [p[0] for p in out], [p[1] for p in out]
+        fail(f"table: the {label} text runs past its patch: {len(out)} pixels of it less than "
+             f"{mx} pixels from a side or {my} from the top or bottom, in x {min(xs)}..{max(xs)}, "
+             f"y {min(ys)}..{max(ys)}")
+
+
+def check_legend(back, patches=None, radius=8):
     for label, box, caps in sheets.TABLE_LEGEND:
         legend_box(back, label, box, caps)
+        if patches is not None and label not in OFF_PANEL:
+            legend_on_patches(back, patches, radius, label, box)
+
+
+def table_patches(root):
+    """The patches and their corners' radius as the generator lays them."""
+    sys.path.insert(0, os.path.join(root, "tools"))
+    from assets import table
+    return table.LEGEND_PATCHES, table.PATCH_RADIUS
 
 
 # ---- suits ------------------------------------------------------------------
@@ -233,7 +285,7 @@ def run(root):
     back = Image.open(os.path.join(cgrp, "back.png")).convert("RGB")
     card = Image.open(os.path.join(cgrp, "card.png")).convert("RGBA")
     page = Image.open(os.path.join(cgrp, "help.png"))
-    check_legend(back)
+    check_legend(back, *table_patches(root))
     check_suits(card)
     check_page(page)
     return list(failures)

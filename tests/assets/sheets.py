@@ -74,7 +74,7 @@ TABLE_LEGEND = [
     ("menu records caption", (190, 8, 484, 24), False),
     ("COMBOS", (548, 296, 614, 310), True),
     ("the combos", (530, 309, 632, 384), False),
-    ("sweep and joker", (558, 384, 634, 437), False),
+    ("sweep and joker", (558, 382, 632, 447), False),
     ("rank order", (104, 457, 552, 476), False),
 ]
 SUIT_NAMES = ["spade", "heart", "club", "diamond"]

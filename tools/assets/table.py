@@ -98,10 +98,11 @@ LEGEND_PATCHES = [
     (557, 4, 636, 186),      # jokers
     (14, 279, 114, 292),     # this match (left)
     (524, 279, 636, 384),    # combos, above the hand's height
-    (557, 380, 636, 440),    # combos, beside the hand
+    (555, 379, 636, 450),    # combos, beside the hand: what a combo does
     (100, 453, 556, 478),    # rank order
     (146, 5, 526, 26),       # the command menu's records
 ]
+PATCH_RADIUS = 8             # their corners
 TEXT_PX = 10                 # DejaVu: caps of 7.3 pixels
 HEAD_PX = 10.5
 
@@ -111,7 +112,7 @@ def _patches(img):
     m = Image.new("L", (W, H), 0)
     d = ImageDraw.Draw(m)
     for x0, y0, x1, y1 in LEGEND_PATCHES:
-        d.rounded_rectangle((x0 * SS, y0 * SS, x1 * SS, y1 * SS), radius=8 * SS, fill=255)
+        d.rounded_rectangle((x0 * SS, y0 * SS, x1 * SS, y1 * SS), radius=PATCH_RADIUS * SS, fill=255)
     from PIL import ImageFilter
     m = m.filter(ImageFilter.GaussianBlur(1.5 * SS))
     layer(img, solid((W, H), FELT_DEEP, m.point(lambda v: v * 120 // 255)))
@@ -189,10 +190,13 @@ def table_picture():
     for k, name in enumerate(["Straight flush", "Four of a kind", "Full house", "Straight", "Flush"]):
         _hint_text(ov2, name, TEXT_PX, 580, 316 + 12 * k, face="sans", alpha=255)
     _hint_text(ov2, "strongest first;", TEXT_PX, 580, 377, face="sans", alpha=255)
-    _hint_text(ov2, "it sweeps the", TEXT_PX, 596, 391, face="sans", alpha=255)
-    _hint_text(ov2, "other row;", TEXT_PX, 596, 403, face="sans", alpha=255)
-    _hint_text(ov2, "a joker in a", TEXT_PX, 596, 418, face="sans-bold", alpha=255)
-    _hint_text(ov2, "row spoils it", TEXT_PX, 596, 430, face="sans-bold", alpha=255)
+    # Short lines, so that they stay inside their panel between the hand
+    # and the table's edge.
+    _hint_text(ov2, "it sweeps the", TEXT_PX, 596, 389, face="sans", alpha=255)
+    _hint_text(ov2, "other row;", TEXT_PX, 596, 401, face="sans", alpha=255)
+    _hint_text(ov2, "a joker", TEXT_PX, 596, 414, face="sans-bold", alpha=255)
+    _hint_text(ov2, "in a row", TEXT_PX, 596, 426, face="sans-bold", alpha=255)
+    _hint_text(ov2, "spoils it", TEXT_PX, 596, 438, face="sans-bold", alpha=255)
     pic.alpha_composite(down(ov2))
 
     # Miniature cards for the joker reminder (faded into the baize).
