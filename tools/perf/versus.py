@@ -2,7 +2,7 @@
 """Two builds of the game measured side by side, with Aisleriot as the peer.
 
     versus.py --a BUILD_A [--b BUILD_B | --b-commit COMMIT] [--runs 5] [--out DIR]
-              [--scale N] [--core N] [what ...]
+              [--scale N | --fullscreen] [--screen WxH] [--core N] [what ...]
 
 One command takes every figure below for build A (usually this tree) and
 build B (an older commit built in its own folder: --b-commit, 98d3871 by
@@ -12,15 +12,22 @@ default, is exported with git archive and built RelWithDebInfo under
 Xvfb and a private pulseaudio server with a null sink, so that the music is
 synthesised as it is for a player with a sound card.  Both builds' windows
 are at the same scale, --scale (1: 640 x 480), where A with no size kept
-would take the largest whole scale that fits the screen.  Every windowed run
+would take the largest whole scale that fits the screen; or, with
+--fullscreen, both fill the X server's screen (--screen, 1280x1024 unless
+given; e.g. 3840x2160: a 2880 x 2160 picture between bars, scale 4.5).
+Every windowed run
 uses the soundfont given by --soundfont (TimGM6mb) unless it says otherwise.
 
 what: animating  rounds played back to back (gen_demo.py --scenario rounds):
                  the CPU share of the game and of the X server over the same
                  span (/proc/PID/stat deltas; the game's threads apart), the
                  pacing of the presented pictures (the p99 of |interval -
-                 16.667 ms| per run) and the game's peak resident memory
-                 (VmHWM) in that match
+                 16.667 ms| per run), the frames that came late (more than
+                 1.5 frame times after the one before, over the whole run:
+                 the opening, the title, the fade into the match and the
+                 rounds), the time from the play click to the match's first
+                 frame (101 frames, 1.68 s when none is late) and the
+                 game's peak resident memory (VmHWM) in that match
       still      the title menu, untouched, music volume 50 (user.dat), A and
                  B, and A again at music volume 0 (the title music still
                  plays then, but is moved on in time, not rendered): the
@@ -73,6 +80,7 @@ SOUNDFONTS = {"timgm6mb-soundfont": "/usr/share/sounds/sf2/TimGM6mb.sf2",
 ROUNDS_FRAMES, ROUNDS_FROM = 1500, 301
 LARGE_FRAMES = 1200             # the runs with the large soundfont: memory only
 TITLE_FRAMES, TITLE_FROM = 900, 301
+PLAY_FRAME, MATCH_FRAME = 53, 154   # the play click, the match's first frame
 PEER_HOLD_S = 12
 
 
@@ -187,12 +195,14 @@ def game_root(out, label, build):
     return root
 
 
-def fresh_settings(root, music=None):
+def fresh_settings(root, music=None, fullscreen=False):
     """Every run starts from the same files: an empty velmora.cfg (not the
-    first start, so no rules page), and user.dat with the music volume
-    given (effects at 100, no records), or none at all (both volumes 100)."""
-    with open(os.path.join(root, "velmora.cfg"), "w"):
-        pass
+    first start, so no rules page; "fullscreen = 1" for a fullscreen run),
+    and user.dat with the music volume given (effects at 100, no records),
+    or none at all (both volumes 100)."""
+    with open(os.path.join(root, "velmora.cfg"), "w") as f:
+        if fullscreen:
+            f.write("fullscreen = 1\n")
     ud = os.path.join(root, "user.dat")
     if os.path.exists(ud):
         os.remove(ud)
@@ -314,6 +324,13 @@ def span_figures(clock, first, samples):
         fig["proc_span_s"] = (b[0] - a[0]) / 1e9
     shown = [p for p in presents if t0 <= p[3] <= t1]
     fig["presented"] = len(shown)
+    # Frames late over the whole run (from the second, the first waits for
+    # the window), and the play click to the match's first frame.
+    late = [n for n in sorted(ticks)[1:] if n - 1 in ticks and
+            (ticks[n][0] - ticks[n - 1][0]) / 1e6 > 1.5 * FRAME_MS]
+    fig["late_frames_all"] = len(late)
+    if PLAY_FRAME in ticks and MATCH_FRAME in ticks:
+        fig["play_to_match_s"] = (ticks[MATCH_FRAME][0] - ticks[PLAY_FRAME][0]) / 1e9
     # Intervals between the starts of two presents of consecutive frames
     # (a longer gap is a still picture between them, not a late frame).
     iv = [(b[3] - a[3]) / 1e6 for a, b in zip(shown, shown[1:])]
@@ -344,6 +361,8 @@ class Bench:
     def game(self, label):
         """The windowed game, at the same scale for both builds (else A,
         with no size kept, takes the largest that fits the screen)."""
+        if self.args.fullscreen:
+            return [self.velmora(label), "--root", self.roots[label]]
         return [self.velmora(label), "--root", self.roots[label], "--scale", str(self.args.scale)]
 
     def env(self, soundfont=None, clock=None):
@@ -366,7 +385,7 @@ class Bench:
 
     def windowed(self, label, demo, frames, first, soundfont=None, music=None, tag=""):
         root = self.roots[label]
-        fresh_settings(root, music)
+        fresh_settings(root, music, self.args.fullscreen)
         clock = os.path.join(self.out, "%s%s.clock" % (label, tag))
         if os.path.exists(clock):
             os.remove(clock)
@@ -385,8 +404,10 @@ class Bench:
                 f = self.windowed(label, demo, ROUNDS_FRAMES, ROUNDS_FROM, tag="-rounds")
                 f["game_x_share_pct"] = f["game_share_pct"] + f["xserver_share_pct"]
                 log("versus: animating %s run %d: game %.1f %% + X %.1f %%, present p99 %.2f ms, "
-                    "peak %.1f MB" % (label, i + 1, f["game_share_pct"], f["xserver_share_pct"],
-                                      f.get("present_dev_ms_p99", float("nan")), f["hwm_mb"]))
+                    "%d frames late, play to match %.2f s, peak %.1f MB" % (
+                        label, i + 1, f["game_share_pct"], f["xserver_share_pct"],
+                        f.get("present_dev_ms_p99", float("nan")), f["late_frames_all"],
+                        f.get("play_to_match_s", float("nan")), f["hwm_mb"]))
                 runs[label].append(f)
                 self.save("animating", runs)
         return runs
@@ -528,7 +549,7 @@ class Bench:
         self.so, self.mw, self.probe = build_tools(self.out)
         self.home = os.path.join(self.out, "home")
         os.makedirs(self.home, exist_ok=True)
-        x = Xvfb()
+        x = Xvfb(self.args.screen)
         self.display, self.xpid = x.display, x.pid
         self.pulse = None
         meta = {"parts": {}}
@@ -540,7 +561,8 @@ class Bench:
                 began = (time.strftime("%H:%M:%S", time.gmtime()), os.getloadavg()[0])
                 getattr(self, "part_" + p)()
                 meta["parts"][p] = {"began_utc": began[0], "load_then": began[1],
-                                    "scale": self.args.scale, "runs": self.args.runs,
+                                    "scale": "fullscreen %s" % self.args.screen if self.args.fullscreen
+                                    else self.args.scale, "runs": self.args.runs,
                                     "ended_utc": time.strftime("%H:%M:%S", time.gmtime()),
                                     "load_after": os.getloadavg()[0],
                                     "seconds": round(time.monotonic() - t)}
@@ -621,8 +643,10 @@ def summary(out, a):
                         ("present_dev_ms_p99", "animating: p99 of \\|interval - 16.667\\|, ms"),
                         ("present_dev_ms_p50", "animating: median of \\|interval - 16.667\\|, ms"),
                         ("presented", "animating: pictures presented of %d frames" % A[0]["frames"]),
+                        ("late_frames_all", "the whole run: frames late (> 1.5 frame times)"),
+                        ("play_to_match_s", "the play click to the match's first frame, s (1.68 on time)"),
                         ("hwm_mb", "match with music, TimGM6mb: peak resident, MB")):
-            fmt = "%.0f" if k == "presented" else "%.2f" if "ms" in k else "%.1f"
+            fmt = "%.0f" if k in ("presented", "late_frames_all") else "%.2f" if "ms" in k or k.endswith("_s") else "%.1f"
             row(what, rng(A, k, fmt), rng(B, k, fmt), "-")
     if still:
         hi, lo, bh = still["A50"], still.get("A0", []), still["B50"]
@@ -731,6 +755,9 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--scale", type=int, default=1,
                     help="the windows' scale, the same for both builds (1: 640 x 480)")
+    ap.add_argument("--fullscreen", action="store_true",
+                    help="both windows fullscreen on the X server's screen instead of --scale")
+    ap.add_argument("--screen", default="1280x1024", help="the X server's screen, WxH")
     ap.add_argument("--out", help="results (default: A/versus)")
     ap.add_argument("--core", type=int, default=os.cpu_count() - 1,
                     help="the core of the headless runs")
