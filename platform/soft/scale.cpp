@@ -36,6 +36,7 @@ struct SharpAxis {
     std::vector<int32_t> at;
     std::vector<uint16_t> weight;
     std::vector<int32_t> mixed;   // the window pixels with a weight
+    std::vector<int32_t> first;   // each picture pixel's first window pixel, and size
 };
 
 void MakeAxis(SharpAxis &a, int size, int source) {
@@ -45,6 +46,7 @@ void MakeAxis(SharpAxis &a, int size, int source) {
     a.at.resize(size);
     a.weight.resize(size);
     a.mixed.clear();
+    a.first.assign(source + 1, size);
     for (int i = 0; i < size; ++i) {
         // The footprint [i, i + 1) window pixels is [i, i + 1) * source /
         // size picture pixels; in units of 1 / size picture pixel it is
@@ -59,6 +61,7 @@ void MakeAxis(SharpAxis &a, int size, int source) {
         if (p > source - 1) p = source - 1, f = 0;
         a.at[i] = static_cast<int32_t>(p);
         a.weight[i] = static_cast<uint16_t>(f);
+        if (a.first[p] > i) a.first[p] = i;
         if (f) a.mixed.push_back(i);
     }
 }
@@ -98,12 +101,24 @@ void MixRows(uint32_t *out, const uint32_t *a, const uint32_t *b, uint32_t f, in
     for (; x < n; ++x) out[x] = Mix(a[x], b[x], f);
 }
 
-// One window row of the sharp filter, columns [x0, x1), from a picture row.
+// One window row of the sharp filter, columns [x0, x1), from a picture
+// row: each picture pixel filled over its window pixels four at a time (out
+// has room for three more past the end), then the mixed ones.
 void SharpRow(uint32_t *out, const uint32_t *src, const SharpAxis &ax, int x0, int x1) {
-    const int32_t *at = ax.at.data();
-    for (int x = x0; x < x1; ++x) out[x] = src[at[x]] | 0xFF000000u;
-    const auto first = std::lower_bound(ax.mixed.begin(), ax.mixed.end(), x0);
-    for (auto i = first; i != ax.mixed.end() && *i < x1; ++i) {
+    const int32_t *at = ax.at.data(), *first = ax.first.data();
+    for (int p = at[x0]; p <= at[x1 - 1]; ++p) {
+        const uint32_t c = src[p] | 0xFF000000u;
+        int x = first[p];
+        const int end = first[p + 1];
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+        for (; x < end; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), v);
+#else
+        for (; x < end; ++x) out[x] = c;
+#endif
+    }
+    const auto firstMixed = std::lower_bound(ax.mixed.begin(), ax.mixed.end(), x0);
+    for (auto i = firstMixed; i != ax.mixed.end() && *i < x1; ++i) {
         const int x = *i;
         out[x] = Mix(src[at[x]], src[at[x] + 1], ax.weight[x]);
     }
@@ -112,7 +127,7 @@ void SharpRow(uint32_t *out, const uint32_t *src, const SharpAxis &ax, int x0, i
 void Sharp(const uint32_t *picture, uint8_t *base, int pitch, int w, int h, int px, int py, int pw, int ph) {
     static SharpAxis ax, ay;
     static uint32_t blended[RS_WIDTH];
-    static uint32_t line[MAX_SIDE];
+    static uint32_t line[MAX_SIDE + 4];
     MakeAxis(ax, w, RS_WIDTH);
     MakeAxis(ay, h, RS_HEIGHT);
     const int x1 = px + pw;
