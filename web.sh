@@ -4,10 +4,12 @@
 #
 #   ./web.sh build          the Node build (build-web/node/velmora.js) and the
 #                           site (build-web/site/, index.html at its top,
-#                           the music rendered into site/music/)
+#                           the music rendered into site/music/, the service
+#                           worker's list, a .gz and a .br beside each file)
 #   ./web.sh node           the Node build alone
 #   ./web.sh serve [PORT]   builds the site if need be and serves it on
-#                           http://127.0.0.1:PORT/ (default 8080)
+#                           http://127.0.0.1:PORT/ (default 8080), the
+#                           precompressed files included (web/serve.py)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${VELMORA_WEB_BUILD_DIR:-$here/build-web}
@@ -31,7 +33,7 @@ install_missing() {
 # emcc's JavaScript optimiser needs Debian's acorn, which the node first on
 # PATH may not find by itself.
 use_emscripten() {
-  install_missing emscripten libstb-dev cmake make python3
+  install_missing emscripten libstb-dev cmake make python3 brotli
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   if [ ! -f "$out/cmake/CMakeCache.txt" ]; then
     emcmake cmake -S "$here/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -89,6 +91,65 @@ music() {
     >"$out/site/music/passes.json"
 }
 
+# The service worker, told the site's files and a digest of them all (a
+# new build is a new version), then a gzip and a Brotli copy of each file
+# that shrinks by it (the Ogg and PNG files do not).
+finish_site() {
+  local site=$out/site f files=() version
+  find "$site" \( -name '*.gz' -o -name '*.br' \) -delete
+  rm -f "$site/sw.js"
+  # The page's own files, as they are now (the link copies them only when
+  # the game's code changed).
+  mkdir -p "$site/icons"
+  for f in index.html velmora-page.js sound-worklet.js manifest.webmanifest icons/velmora-192.png icons/velmora-512.png; do
+    cp "$here/web/$f" "$site/$f"
+  done
+  # The page's list of what it fetches and how big each is (its progress
+  # bar, and the files the game may wait for), written into index.html.
+  python3 - "$site" <<'PY'
+import json, os, sys
+site = sys.argv[1]
+sizes = {}
+for d, _, names in os.walk(os.path.join(site, "data")):
+    for n in names:
+        p = os.path.join(d, n)
+        sizes[os.path.relpath(p, site)] = os.path.getsize(p)
+for n in ("velmora.js", "velmora.wasm"):
+    sizes[n] = os.path.getsize(os.path.join(site, n))
+page = os.path.join(site, "index.html")
+text = open(page, encoding="utf-8").read()
+line = "<script>window.velmoraFiles = %s;</script>" % json.dumps(dict(sorted(sizes.items())), separators=(",", ":"))
+if "<!-- velmora:files -->" not in text:
+    sys.exit("web.sh: index.html has no <!-- velmora:files --> line")
+open(page, "w", encoding="utf-8").write(text.replace("<!-- velmora:files -->", line))
+PY
+  while IFS= read -r f; do files+=("$f"); done < <(cd "$site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  version=$(cd "$site" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)
+  {
+    printf "const VERSION = '%s';\n" "$version"
+    printf 'const FILES = ['
+    printf "'./'"
+    for f in "${files[@]}"; do printf ", '%s'" "$f"; done
+    printf '];\n'
+    cat "$here/web/service-worker.js"
+  } >"$site/sw.js"
+  local pids=()
+  for f in "${files[@]}" sw.js; do
+    case $f in *.ogg|*.png) continue ;; esac
+    (
+      gzip -9 -n -c "$site/$f" >"$site/$f.gz"
+      brotli -q 11 -c "$site/$f" >"$site/$f.br"
+      # A copy no smaller than the file is no use.
+      for c in gz br; do
+        [ "$(stat -c %s "$site/$f.$c")" -lt "$(stat -c %s "$site/$f")" ] || rm -f "$site/$f.$c"
+      done
+      touch -r "$site/$f" "$site/$f".*
+    ) &
+    pids+=($!)
+  done
+  for f in "${pids[@]}"; do wait "$f"; done
+}
+
 case ${1:-} in
   node)
     build velmora_node
@@ -96,15 +157,15 @@ case ${1:-} in
   build)
     build velmora_node velmora_page
     music
+    finish_site
     ;;
   serve)
     port=${2:-8080}
     [ -f "$out/site/index.html" ] || "$0" build
-    echo "web.sh: serving $out/site on http://127.0.0.1:$port/"
-    exec python3 -m http.server --bind 127.0.0.1 --directory "$out/site" "$port"
+    exec python3 "$here/web/serve.py" "$out/site" "$port"
     ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

@@ -79,7 +79,8 @@ bool ReadResource(const char *gamePath, std::vector<uint8_t> &out) {
 }
 
 void RememberResource(const char *gamePath, const std::vector<uint8_t> &bytes) {
-    if (gamePath && *gamePath && bytes.size() <= CACHE_LIMIT) readCache.emplace(gamePath, bytes);
+    // Nothing read (a picture the browser still fetches) is not kept as an empty file.
+    if (gamePath && *gamePath && !bytes.empty() && bytes.size() <= CACHE_LIMIT) readCache.emplace(gamePath, bytes);
 }
 
 bool ResourceInit() {

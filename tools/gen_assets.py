@@ -9,6 +9,7 @@ Writes, under DIR (default: the repository root):
   data/csnd/<cue>.wav                                   the 23 sound files
   data/csnd/title.mid, battle.mid                       the two music pieces
   packaging/icons/hicolor/<N>x<N>/apps/velmora.png      desktop icons
+  web/icons/velmora-<N>.png                             the page's icons (192, 512)
   docs/images/cards.png                                 contact sheet of the cards
 Same bytes on every run: no time stamps, no varying seeds, no PNG metadata.
 --figures prints the table of sound figures (peak, length, RMS) for docs/art.md.
@@ -92,6 +93,8 @@ def main():
     for n in icons.SIZES:
         save_png(icons.icon(n), os.path.join(out, "packaging", "icons", "hicolor",
                                              f"{n}x{n}", "apps", "velmora.png"))
+    for n in icons.WEB_SIZES:
+        save_png(icons.icon(n), os.path.join(out, "web", "icons", f"velmora-{n}.png"))
     save_png(contact_sheet(card_sheet), os.path.join(out, "docs", "images", "cards.png"))
     if args.figures:
         print(figures(sounds))

@@ -32,6 +32,7 @@ packages=(
 # clang this brings.
 test_packages=(
   appstream
+  brotli
   chromium
   clang
   desktop-file-utils

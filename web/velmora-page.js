@@ -1,6 +1,8 @@
-// velmora-page.js -- the page around the game: the canvas scaled to the
-// window, mouse, wheel, touch and keys, the sound output, the records in
-// IndexedDB, one tab at a time, and the screen after the game has ended.
+// velmora-page.js -- the page around the game: the data fetched with a
+// progress bar, the canvas scaled to the window, mouse, wheel, touch and
+// keys, the sound output, the records in IndexedDB, one tab at a time (and
+// taking the game over from another), the site kept for play without a
+// network, and the screen after the game has ended.
 'use strict';
 (function () {
   const canvas = document.getElementById('screen');
@@ -10,10 +12,14 @@
   const settingsKey = 'velmora.page';
   let settings = {};
   try { settings = JSON.parse(localStorage.getItem(settingsKey) || '{}'); } catch (e) { settings = {}; }
+  let ceded = false;   // another tab took the game over: this one never plays or saves again
   const keepSettings = () => { try { localStorage.setItem(settingsKey, JSON.stringify(settings)); } catch (e) {} };
 
   // ---- the picture: letterboxed, whole scales crisp, HiDPI aware --------
   let exposed = true;
+  const turnHint = document.getElementById('turn');
+  const menuButton = document.getElementById('menu');
+  const touch = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const w = window.innerWidth * dpr, h = window.innerHeight * dpr;
@@ -24,6 +30,10 @@
     // A whole number of device pixels a game pixel: nearest, else smooth.
     canvas.style.imageRendering = Number.isInteger(s) ? 'pixelated' : 'auto';
     exposed = true;
+    // A phone held upright shows the game as a thin strip: the hint says
+    // to turn it (the only help where there is no fullscreen or lock).
+    turnHint.hidden = !(touch && window.innerHeight > window.innerWidth);
+    menuButton.hidden = !touch;
   }
   window.addEventListener('resize', layout);
   layout();
@@ -52,16 +62,66 @@
       return;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.keyCode === 27 && !escapeGoesToGame()) { e.preventDefault(); return; }
     if (e.keyCode) keys.push(e.keyCode | (e.keyCode === 9 && e.shiftKey ? 0x100 : 0));   // Shift+Tab
     if (e.keyCode === 32 || (e.keyCode >= 33 && e.keyCode <= 40) || e.keyCode === 9) e.preventDefault();
   });
 
+  // Escape, in a page: where web users press it to leave things, it ends
+  // the game only when pressed twice.  Fullscreen, it only leaves
+  // fullscreen (the browser does that); otherwise the first press says
+  // what a second would do, for 3 s, and the second goes to the game,
+  // which ends as on the desktop.
+  const escapeBanner = document.getElementById('escape');
+  let escapeUntil = 0, escapeTimer = 0;
+  function escapeGoesToGame() {
+    if (document.fullscreenElement) return false;
+    const now = performance.now();
+    if (now < escapeUntil) {
+      escapeUntil = 0;
+      escapeBanner.hidden = true;
+      clearTimeout(escapeTimer);
+      return true;
+    }
+    escapeUntil = now + 3000;
+    escapeBanner.hidden = false;
+    clearTimeout(escapeTimer);
+    escapeTimer = setTimeout(() => { escapeBanner.hidden = true; escapeUntil = 0; }, 3000);
+    return false;
+  }
+
+  // The right button for touch: held while the finger is on the button,
+  // and for two frames at least.
+  let menuHeld = false;
+  menuButton.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    startSound();
+    mouse.buttons |= 2;
+    releaseBits &= ~2;
+    menuHeld = true;
+    menuButton.setPointerCapture(e.pointerId);
+  });
+  const menuUp = () => {
+    if (!menuHeld) return;
+    menuHeld = false;
+    releaseLater(2);
+  };
+  menuButton.addEventListener('pointerup', menuUp);
+  menuButton.addEventListener('pointercancel', menuUp);
+  menuButton.addEventListener('contextmenu', (e) => e.preventDefault());
+
   // Touch: a tap is a left click, a long press a right click, a
   // two-finger swipe a notch of the wheel for every 40 pixels.
   let pressTimer = 0, touchStart = null, swipeY = null, longPressed = false;
+  // Held for two of the game's frames, however slowly they come.
+  let releaseBits = 0, releaseAt = 0;
   function click(bits) {
     mouse.buttons = bits;
-    setTimeout(() => { mouse.buttons = 0; }, 50);   // held for at least a frame
+    releaseLater(bits);
+  }
+  function releaseLater(bits) {
+    releaseBits |= bits;
+    releaseAt = page.frame + 2;
   }
   canvas.addEventListener('touchstart', (e) => {
     e.preventDefault();
@@ -101,7 +161,10 @@
   // ---- fullscreen ---------------------------------------------------------
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().then(() => {
+      // A phone turns to landscape and stays so while fullscreen.
+      if (touch && screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+    }).catch(() => {});
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', () => {
@@ -120,7 +183,21 @@
       worklet.connect(audio.destination);
       for (const p of pieces.values()) if (p.playing) startPiece(p);
     }).catch(() => { audio = null; });
+    quietWhenAway();
   }
+  // Hidden, unfocused (the game then runs no frame), handed over to
+  // another tab or ended: the sound is suspended, and it goes on where it
+  // was once the page is back.
+  function quietWhenAway() {
+    if (!audio) return;
+    const away = document.visibilityState !== 'visible' || !document.hasFocus() || ceded ||
+      (window.Module && Module.ended);
+    if (away && audio.state === 'running') audio.suspend().catch(() => {});
+    else if (!away && audio.state === 'suspended') audio.resume().catch(() => {});
+  }
+  document.addEventListener('visibilitychange', quietWhenAway);
+  window.addEventListener('blur', quietWhenAway);
+  window.addEventListener('focus', quietWhenAway);
 
   // ---- music: each piece rendered at build time as two passes ------------
   // The first pass is the intro, the second (which begins with the first's
@@ -208,7 +285,7 @@
   // cleared (the browser test compares that frame with the desktop's).
   const query = new URLSearchParams(location.search);
   window.velmoraStop = Number(query.get('stop')) || 0;
-  const active = () => document.visibilityState === 'visible' && document.hasFocus() &&
+  const active = () => !ceded && document.visibilityState === 'visible' && document.hasFocus() &&
     !(window.velmoraStop && page.frame >= window.velmoraStop);
 
   // ---- records ------------------------------------------------------------
@@ -220,12 +297,28 @@
   const recordsKey = 'velmora.user.dat';
   function keepRecords(done) {
     let bytes;
+    if (ceded) { if (done) done(); return; }   // another tab plays now: its records are the ones
     try { bytes = FS.readFile('/save/user.dat'); } catch (e) { if (done) done(); return; }
     try { localStorage.setItem(recordsKey, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')); } catch (e) {}
     FS.writeFile('/idb/user.dat', bytes);
+    syncRecords(done);
+  }
+  // One copy to IndexedDB at a time; one asked for meanwhile follows it.
+  let syncing = false, syncWaiting = null;
+  function syncRecords(done) {
+    if (syncing) {
+      const before = syncWaiting || [];
+      syncWaiting = [...before, done];
+      return;
+    }
+    syncing = true;
     FS.syncfs(false, (err) => {
+      syncing = false;
       if (!err) Module.savedAt = performance.now();
       if (done) done();
+      const waiting = syncWaiting;
+      syncWaiting = null;
+      if (waiting) syncRecords(() => waiting.forEach((f) => f && f()));
     });
   }
   function restoreRecords() {
@@ -240,7 +333,7 @@
     if (bytes) FS.writeFile('/save/user.dat', bytes);
   }
   function pageHidden() {
-    if (Module.calledRun && !Module.ended && Module._velmora_page_hidden) {
+    if (window.Module && Module.calledRun && !Module.ended && !ceded && Module._velmora_page_hidden) {
       Module._velmora_page_hidden();
       keepRecords();
     }
@@ -277,6 +370,10 @@
     pad: () => padButtons(),
     takeExposed: () => { const e = exposed; exposed = false; return e; },
     untilNextFrame(fps) {
+      if (releaseAt && page.frame >= releaseAt) {
+        mouse.buttons &= ~releaseBits;
+        releaseBits = releaseAt = 0;
+      }
       const now = performance.now();
       if (!nextFrame || now - nextFrame > 250) nextFrame = now;   // after a pause: no catching up
       nextFrame += 1000 / fps;
@@ -287,6 +384,7 @@
       ctx.putImageData(image, 0, 0);
       if (!Module.firstFrameAt) {
         Module.firstFrameAt = performance.now();
+        loading.hidden = true;
         document.body.dataset.frames = 'started';
       }
     },
@@ -298,21 +396,124 @@
       worklet.port.postMessage(f, [f.buffer]);
     },
     music,
+    // Whether a data file (a game path) is still on its way.
+    pending: (path) => pending.has('data/' + path),
     error(text) { show(text); },
   };
 
-  function show(text, button) {
+  let noticeAction = null;
+  function show(text, button, action) {
     notice.querySelector('p').textContent = text;
     const b = notice.querySelector('button');
     b.hidden = !button;
     if (button) b.textContent = button;
+    noticeAction = action || (() => location.reload());
     notice.hidden = false;
   }
-  notice.querySelector('button').addEventListener('click', () => location.reload());
+  notice.querySelector('button').addEventListener('click', () => noticeAction && noticeAction());
 
-  // ---- start: one tab at a time ------------------------------------------
+  // ---- the data: the title's files first, the rest behind them ----------
+  // The build lists every file with its size (window.velmoraFiles).  The
+  // game starts once the code and what the title draws and plays are in;
+  // the rest comes while the title shows, and the game is told which files
+  // are still on their way (it holds handles for them, or waits).
+  const files = window.velmoraFiles || {};
+  const gameRoot = '/game/share/velmora/';
+  const FIRST = ['data/cgrp/title.png', 'data/csnd/title.mid', 'data/csnd/battle.mid',
+                 'data/csnd/cursor.wav', 'data/csnd/decide.wav', 'data/csnd/select.wav'];
+  const pending = new Set(Object.keys(files).filter((f) => f.startsWith('data/')));
+  let fsReady = false, early = [];
+  const loading = document.getElementById('loading');
+  const bar = loading.querySelector('span');
+  const firstBytes = ['velmora.js', 'velmora.wasm', ...FIRST].reduce((n, f) => n + (files[f] || 0), 0);
+  let received = 0;
+  function progress(n) {
+    received += n;
+    if (firstBytes) bar.style.width = Math.min(100, 100 * received / firstBytes).toFixed(1) + '%';
+  }
+  const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+  // A file's bytes, counted into the progress bar when counted; three tries.
+  async function fetchBytes(name, counted) {
+    for (let attempt = 1; ; attempt++) {
+      let got = 0;
+      try {
+        const r = await fetch(name);
+        if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
+        const parts = [];
+        const reader = r.body.getReader();
+        for (;;) {
+          const {done, value} = await reader.read();
+          if (done) break;
+          parts.push(value);
+          got += value.length;
+          if (counted) progress(value.length);
+        }
+        const out = new Uint8Array(got);
+        let at = 0;
+        for (const p of parts) { out.set(p, at); at += p.length; }
+        return out;
+      } catch (e) {
+        if (counted) progress(-got);
+        if (attempt === 3) throw e;
+        await pause(500 * attempt);
+      }
+    }
+  }
+  // Into the game's data folder; a file that could not be fetched counts
+  // as missing (the game goes on without it, as with broken data).
+  function putData(name, bytes) {
+    if (!fsReady) { early.push([name, bytes]); return; }
+    if (bytes) {
+      const path = gameRoot + name;
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+      FS.writeFile(path, bytes);
+    }
+    pending.delete(name);
+  }
+  function fetchData(name) {
+    return fetchBytes(name, FIRST.includes(name)).then((b) => putData(name, b), (e) => {
+      console.log(`Velmora: ${e.message}`);
+      putData(name, null);
+    });
+  }
+  // The pictures first (the match needs them), then the smallest first (the
+  // deal's and the cards' sounds before the long win and lose), two at a time.
+  function fetchTheRest() {
+    const rest = [...pending].filter((f) => !FIRST.includes(f))
+      .sort((a, b) => (b.endsWith('.png') - a.endsWith('.png')) || (files[a] - files[b]));
+    const next = () => rest.length ? fetchData(rest.shift()).then(next) : null;
+    return Promise.all([next(), next()]).then(() => { document.body.dataset.data = 'all'; });
+  }
+
+  // ---- the service worker: the site kept for play without a network ----
+  const workers = 'serviceWorker' in navigator && !query.has('noworker') ? navigator.serviceWorker : null;
+  // A new version found while the last game ran is taken up at this start,
+  // before anything of the game is loaded: all of it, or none.
+  function newVersionFirst() {
+    if (!workers) return Promise.resolve(false);
+    return workers.getRegistration().then((reg) => {
+      if (!reg || !reg.waiting || !workers.controller) return false;
+      return new Promise((done) => {
+        workers.addEventListener('controllerchange', () => { location.reload(); done(true); });
+        reg.waiting.postMessage('take over');
+        setTimeout(() => done(false), 3000);
+      });
+    }).catch(() => false);
+  }
+  // Registered (or checked for a new version) once the page's own fetches
+  // are done, so that on a slow link the worker's copy waits for them.
+  function keepSite() {
+    if (workers) workers.register('sw.js').catch((e) => console.log(`Velmora: no service worker (${e.message})`));
+  }
+
+  // ---- start --------------------------------------------------------------
+  let started = false;
   function start(release) {
+    started = true;
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    loading.hidden = false;
+    let gotFirst;
+    const first = new Promise((ok) => { gotFirst = ok; });
     window.Module = {
       velmoraPage: page,
       canvas,
@@ -321,15 +522,24 @@
       preRun: [() => {
         FS.mkdir('/save');
         FS.mkdir('/idb');
+        FS.mkdirTree('/game/bin');
+        FS.mkdirTree(gameRoot + 'data');
         FS.mount(IDBFS, {}, '/idb');
+        fsReady = true;
+        for (const [name, bytes] of early) putData(name, bytes);
+        early = [];
         Module.addRunDependency('records');
         FS.syncfs(true, () => {
           restoreRecords();
           Module.removeRunDependency('records');
         });
+        Module.addRunDependency('title');
+        first.then(() => Module.removeRunDependency('title'));
       }],
       onExit() {
         Module.ended = true;
+        quietWhenAway();
+        releaseLock = null;
         keepRecords(release);
         show('The game has ended.', 'Play again');
         document.body.dataset.frames = 'ended';
@@ -337,21 +547,81 @@
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
     };
-    const s = document.createElement('script');
-    s.src = 'velmora.js';
-    document.body.appendChild(s);
+    const failed = (e) => {
+      loading.hidden = true;
+      show(`Velmora could not be loaded (${e.message}).`, 'Try again');
+    };
+    Promise.all(FIRST.filter((f) => f in files).map(fetchData)).then(() => {
+      gotFirst();
+      return fetchTheRest();
+    }).then(keepSite);
+    Promise.all([fetchBytes('velmora.wasm', true), fetchBytes('velmora.js', true)]).then(([wasm, code]) => {
+      Module.wasmBinary = wasm.buffer;
+      const s = document.createElement('script');
+      s.text = new TextDecoder().decode(code);
+      document.body.appendChild(s);
+    }).catch(failed);
+  }
+
+  // ---- one tab at a time, and "Play here" ----------------------------------
+  // The tab that holds the lock "velmora" plays.  Another offers "Play here":
+  // it queues a request for the lock and tells the tabs so; the playing tab
+  // then saves the records, stops for good ("playing in another tab") and
+  // lets the lock go, and the queued request starts the game here, with
+  // those records.  A tab closed meanwhile lets the lock go by itself.  Of
+  // two tabs asking, the later one wins: the earlier one withdraws.
+  const channel = window.BroadcastChannel ? new BroadcastChannel('velmora') : null;
+  let releaseLock = null, asking = null;
+  function offerPlayHere() {
+    show('Velmora is open in another tab.', 'Play here', takeOver);
+    document.body.dataset.frames = 'elsewhere';
+  }
+  function takeOver() {
+    show('Taking the game over from the other tab\u2026');
+    document.body.dataset.frames = 'taking over';
+    asking = new AbortController();
+    navigator.locks.request('velmora', {signal: asking.signal}, (lock) => {
+      asking = null;
+      notice.hidden = true;
+      return new Promise((release) => begin(release));
+    }).catch(() => {});
+    if (channel) channel.postMessage('take over');
+  }
+  function cede() {
+    // The records as the game holds them, once, and never again.
+    if (window.Module && Module.calledRun && !Module.ended && Module._velmora_page_hidden) Module._velmora_page_hidden();
+    const release = releaseLock;
+    releaseLock = null;
+    const done = () => { if (release) release(); };
+    if (started) keepRecords(done); else done();
+    ceded = true;
+    quietWhenAway();
+    show('Velmora is playing in another tab now.', 'Play here', () => {
+      sessionStorage.setItem('velmora.takeOver', '1');
+      location.reload();
+    });
+    document.body.dataset.frames = 'ceded';
+  }
+  if (channel) channel.onmessage = (e) => {
+    if (e.data !== 'take over') return;
+    if (asking) { asking.abort(); asking = null; offerPlayHere(); } else if (releaseLock && !ceded) cede();
+  };
+  function begin(release) {
+    releaseLock = release;
+    newVersionFirst().then((reloading) => { if (!reloading) start(release); });
   }
 
   if (navigator.locks) {
+    const again = sessionStorage.getItem('velmora.takeOver');
+    sessionStorage.removeItem('velmora.takeOver');
     navigator.locks.request('velmora', {ifAvailable: true}, (lock) => {
       if (!lock) {
-        show('Velmora is already open in another tab or window.');
-        document.body.dataset.frames = 'elsewhere';
+        if (again) takeOver(); else offerPlayHere();
         return null;
       }
-      return new Promise((release) => start(release));
+      return new Promise((release) => begin(release));
     });
   } else {
-    start(() => {});
+    begin(() => {});
   }
 })();

@@ -9,3 +9,15 @@ void A_PageFrame();
 
 // In a page: shows a 640 x 480 RGBA picture on the canvas.
 void PagePresent(const uint8_t *rgba);
+
+// In a page the data arrives while the game runs: the title's files before
+// its first frame, the rest behind them.  Whether a data file (a game path,
+// either slash) is still on its way; never under Node.
+bool PageFilePending(const char *gamePath);
+// Waits, the page running meanwhile, until that file is in (or has failed).
+void PageWaitFor(const char *gamePath);
+// True once the frame loop has begun: the set-up is over.
+bool PageFramesBegun();
+// Fills in the pictures the set-up was given handles for while their files
+// were on the way, those that have arrived (all of them with wait).
+void PageFillPictures(bool wait);

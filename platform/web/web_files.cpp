@@ -4,12 +4,14 @@
 // stb_image and stb_image_write.
 #include "internal.h"
 #include "outfile.h"
+#include "web/web.h"
 
 #include <emscripten.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -196,17 +198,82 @@ static bool SafePath(const std::string &path) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Data still on its way to the page
+// ---------------------------------------------------------------------------
+
+bool PageFilePending(const char *gamePath) {
+    if (!gamePath || !*gamePath) return false;
+    std::string p = gamePath;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return EM_ASM_INT(
+               {
+                   var page = typeof Module === "object" && Module.velmoraPage;
+                   return page && page.pending && page.pending(UTF8ToString($0)) ? 1 : 0;
+               },
+               p.c_str()) != 0;
+}
+
+void PageWaitFor(const char *gamePath) {
+    while (PageFilePending(gamePath)) emscripten_sleep(20);
+}
+
+// Pictures the set-up holds before their files are in: a handle with no
+// pixels yet, filled in (same object) once the file arrives.  They draw
+// nothing the title shows; the first picture the game asks for after the
+// set-up waits for them all.
+static std::map<TextureData *, std::string> waitingPictures;
+static constexpr unsigned WAITING_ID = ~0u;   // "uploaded" while it waits, so its release is seen
+
+void PageFillPictures(bool wait) {
+    for (auto it = waitingPictures.begin(); it != waitingPictures.end();) {
+        if (wait) PageWaitFor(it->second.c_str());
+        if (PageFilePending(it->second.c_str())) {
+            ++it;
+            continue;
+        }
+        TextureData *tex = it->first;
+        std::string path = it->second;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        it = waitingPictures.erase(it);
+        tex->id = 0;
+        std::vector<uint8_t> bytes;
+        if (LookupRead(path, bytes) && DecodePng(bytes, *tex)) R_UploadTexture(tex);
+    }
+}
+
+bool WaitingPicture(TextureData *tex) {
+    auto it = waitingPictures.find(tex);
+    if (it == waitingPictures.end()) return false;
+    tex->id = WAITING_ID;
+    return true;
+}
+
+void ForgetWaitingPicture(TextureData *tex) { waitingPictures.erase(tex); }
+
 bool LookupRead(const std::string &path, std::vector<uint8_t> &out) {
     out.clear();
     if (!SafePath(path)) return false;
+    PageWaitFor(path.c_str());
     return ReadWholeFile(searchFolder + path, out) || ReadFromPack(path, out) ||
            ReadWholeFile(rootFolder + path, out);
 }
 
 // The page has no threads to decode pictures ahead on: each is decoded
-// when the game asks for it.
+// when the game asks for it.  One whose file is still on its way is held
+// by its handle during the set-up (and filled in as it arrives); after the
+// set-up the game waits for it, and for those held before it.
 void PreloadPictures() {}
-PreloadResult TakePreloaded(const char *, std::vector<uint8_t> &, TextureData &) { return PRELOAD_NONE; }
+PreloadResult TakePreloaded(const char *path, std::vector<uint8_t> &, TextureData &tex) {
+    if (!PageFilePending(path)) return PRELOAD_NONE;
+    if (!PageFramesBegun()) {
+        waitingPictures[&tex] = path;
+        return PRELOAD_PICTURE;
+    }
+    PageWaitFor(path);
+    PageFillPictures(true);
+    return PRELOAD_NONE;
+}
 void PreloadDone() {}
 void PreloadStop() {}
 

@@ -37,10 +37,19 @@ bool R_Active() { return active; }
 bool R_Ready() { return active; }
 const char *R_Name() { return active ? "software" : "none"; }
 
-void R_UploadTexture(TextureData *tex) { SoftUploadTexture(tex); }
+bool WaitingPicture(TextureData *tex);
+void ForgetWaitingPicture(TextureData *tex);
+
+// A picture held while its file is on its way has no pixels to upload yet
+// (web_files.cpp fills it in).
+void R_UploadTexture(TextureData *tex) {
+    if (!WaitingPicture(tex)) SoftUploadTexture(tex);
+}
 
 void R_DeleteTexture(TextureData *tex) {
-    if (tex) tex->id = 0;
+    if (!tex) return;
+    ForgetWaitingPicture(tex);
+    tex->id = 0;
 }
 
 void R_Clear(uint32_t argb) { RS_Clear(argb); }

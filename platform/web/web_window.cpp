@@ -37,8 +37,13 @@ void W_ErrorBox(const char *title, const char *text) {
     if (InPage()) EM_ASM({ Module.velmoraPage.error(UTF8ToString($0)); }, text);
 }
 
+static bool framesBegun;
+bool PageFramesBegun() { return framesBegun; }
+
 void W_Events(bool *closed) {
+    framesBegun = true;
     EM_ASM({ Module.velmoraPage.frame = $0; }, static_cast<int>(g_frame));   // frames run so far
+    PageFillPictures(false);
     // Inactive: wait, running nothing, until the page is shown and focused.
     while (!EM_ASM_INT({ return Module.velmoraPage.active() ? 1 : 0; })) emscripten_sleep(100);
     for (;;) {

@@ -1,39 +1,44 @@
 // browser_test.js SITE_DIR VELMORA DATA_BIN
 //
-// The site in Debian's chromium, driven by playwright-core, served from
-// 127.0.0.1: the title's picture against the desktop's headless screenshot
-// of the same frame, a click on Play starts a match, five cards and the set
-// button play a round (the music heard), the records survive a reload, a second tab is
-// refused, Escape ends the game with a Play again button, and the page's
-// errors and console stay clean.  The game's own trace (?trace) tells what it did.
+// The site in Debian's chromium (on PATH, or VELMORA_CHROMIUM), driven by
+// playwright-core, served by web/serve.py on 127.0.0.1: the title's
+// picture against the desktop's headless screenshot of the same frame, a
+// round played with the mouse (the music heard), the records after a
+// reload, the manifest and the service worker (the whole site kept), the
+// precompressed files, a match offline, a second tab taking the game over
+// with the records, the double Escape, a phone upright (the hint) and
+// sideways (a round by touch, the touch menu button), the progress bar on
+// a throttled link, and a clean console throughout.  The game's own trace
+// (?trace) tells what it did.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
+const zlib = require('node:zlib');
+const { execFileSync, spawn } = require('node:child_process');
 const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
 
 const [site, velmora, dataBin] = process.argv.slice(2);
 const TITLE_FRAME = 90;
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-
+// The site served by the project's own static server (web/serve.py: the
+// precompressed copies, the types and the caching a host should give).
 function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+  const server = spawn('/usr/bin/python3', [path.join(__dirname, '../../web/serve.py'), site, '0'],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((ok, fail) => {
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+      if (m) ok({ port: Number(m[1]), close: () => server.kill() });
+    });
+    server.on('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
   });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
 }
 
 function chromiumPath() {
+  if (process.env.VELMORA_CHROMIUM) return process.env.VELMORA_CHROMIUM;
   for (const dir of (process.env.PATH || '').split(':')) {
     const p = path.join(dir, 'chromium');
     if (fs.existsSync(p)) return p;
@@ -80,6 +85,67 @@ async function click(page, x, y, button = 'left') {
   await frames(page, 3);
 }
 
+// One round: five cards once the hands are dealt, then the set button;
+// press(x, y) is a click (or a tap) at a point of the game's picture.
+async function playRound(page, press) {
+  await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
+  await frames(page, 20);
+  for (const x of [120, 184, 248, 312, 376]) {
+    await press(x, 400);
+    await frames(page, 12);   // each card's countdown
+  }
+  // The set button takes clicks only once the pause after the fifth card
+  // is over (about 25 frames after it was laid), whatever the load.
+  const laid = await frame(page);
+  await waitFor(page, 'the pause after the fifth card', (l) => l.f > laid && l.phase === 1 && l.timer === 0);
+  await press(320, 240);
+  const played = await waitFor(page, 'the round to be resolved', (l) => l.scene === 3 && l.phase >= 2, 20);
+  console.log(`round set at frame ${played.f}, phase ${played.phase}`);
+  const result = await waitFor(page, "the round's result", (l) => l.phase === 5, 30);
+  console.log(`round played: match ${JSON.stringify(result.match)}, total ${JSON.stringify(result.total)}`);
+  return result;
+}
+
+// A page of its own context (its own storage, no worker yet), watched for
+// errors like the first.
+async function freshPage(browser, problems, options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  watch(page, problems);
+  return page;
+}
+function watch(page, problems) {
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`);
+  });
+}
+
+// A point of the game's picture as a point of the page.
+async function onPage(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 480 };
+}
+async function tap(page, x, y) {
+  const p = await onPage(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
+  await frames(page, 4);
+}
+
+// What the server sends for a file taken as brotli: the header and the bytes.
+function fetchRaw(url, encoding) {
+  return new Promise((ok, fail) => {
+    require('node:http').get(url, { headers: { 'Accept-Encoding': encoding } }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', fail);
+  });
+}
+
 // Pixels of two PNGs: [differing pixels, largest channel difference].
 function comparePng(a, b) {
   const out = execFileSync('/usr/bin/python3', ['-c', `
@@ -95,29 +161,28 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-browser-'));
   const server = await serve();
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  const base = `http://127.0.0.1:${server.port}/`;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic'],
+           '--disable-sync', '--no-first-run', '--disable-quic',
+           // Chromium refuses to start its sandbox as root.
+           ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   const problems = [];
   let status = 0;
   try {
     const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
     const page = await context.newPage();
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    page.on('console', (m) => {
-      if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`);
-    });
+    watch(page, problems);
 
     // The title, held at one frame, against the desktop's picture of it.
     await page.goto(`${base}?trace&stop=${TITLE_FRAME}`);
     await page.waitForFunction((n) => window.Module && Module.velmoraPage.frame >= n, TITLE_FRAME, { timeout: 15000 });
     console.log(`first frame ${Math.round(await page.evaluate(() => Module.firstFrameAt))} ms after the page began to load`);
     await page.waitForTimeout(200);
-    // The fullscreen button lies over the picture's corner: not part of it.
-    await page.addStyleTag({ content: '#fullscreen { display: none; }' });
+    // The page's buttons lie over the picture's corner: not part of it.
+    await page.addStyleTag({ content: '#buttons { display: none; }' });
     await page.locator('#screen').screenshot({ path: path.join(work, 'page.png') });
     const root = path.join(work, 'native');
     fs.mkdirSync(root);
@@ -137,22 +202,7 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     await click(page, 300, 280);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);
     console.log(`match started at frame ${match.f}`);
-    // Five cards once the hands are dealt, then the set button.
-    await waitFor(page, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
-    await frames(page, 20);
-    for (const x of [120, 184, 248, 312, 376]) {
-      await click(page, x, 400);
-      await frames(page, 12);   // each card's countdown
-    }
-    // The set button takes clicks only once the pause after the fifth card
-    // is over (about 25 frames after it was laid), whatever the load.
-    const laid = await frame(page);
-    await waitFor(page, 'the pause after the fifth card', (l) => l.f > laid && l.phase === 1 && l.timer === 0);
-    await click(page, 320, 240);
-    const played = await waitFor(page, 'the round to be resolved', (l) => l.scene === 3 && l.phase >= 2, 20);
-    console.log(`round set at frame ${played.f}, phase ${played.phase}`);
-    const before = await waitFor(page, "the round's result", (l) => l.phase === 5, 30);
-    console.log(`round played: match ${JSON.stringify(before.match)}, total ${JSON.stringify(before.total)}`);
+    const before = await playRound(page, (x, y) => click(page, x, y));
     // The first click started the sound: the piece of music is heard.
     // Headless chromium without a sound device does not always start the
     // audio worklet; where it does, the music must be heard.
@@ -188,16 +238,126 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     assert.deepEqual(setup.total, before.total);
     assert.deepEqual(setup.combo, before.combo);
 
-    // A second tab of the site is told the game is open elsewhere.
-    const second = await context.newPage();
-    await second.goto(base);
-    await second.waitForFunction(() => document.body.dataset.frames === 'elsewhere', null, { timeout: 15000 });
+    // Installable: the manifest, and the service worker in charge of the
+    // page once the site is kept.
+    const manifest = await page.evaluate(() =>
+      fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
+    assert.equal(manifest.name, 'Velmora');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'landscape');
+    assert.ok(manifest.icons.some((i) => i.sizes === '512x512'), 'a 512 x 512 icon');
+    for (const icon of manifest.icons)
+      assert.equal(await page.evaluate((src) => fetch(src).then((r) => r.ok), icon.src), true, icon.src);
+    await page.waitForFunction(() => navigator.serviceWorker.controller &&
+      navigator.serviceWorker.controller.state === 'activated', null, { timeout: 30000 });
+    const kept = await page.evaluate(() => caches.keys().then((names) => caches.open(names[0]))
+      .then((c) => c.keys()).then((k) => k.map((r) => new URL(r.url).pathname)));
+    for (const f of ['/velmora.wasm', '/data/cgrp/card.png', '/music/title.ogg', '/music/battle.ogg'])
+      assert.ok(kept.includes(f), `${f} kept for play without a network`);
 
-    // Escape ends the game as on the desktop; the page then offers another.
-    await page.bringToFront();
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => document.body.dataset.frames === 'ended', null, { timeout: 15000 });
-    assert.equal(await page.isVisible('#notice button'), true, 'the Play again button');
+    // The server sends the precompressed copies, and they are the files.
+    const wasm = fs.readFileSync(path.join(site, 'velmora.wasm'));
+    for (const [asked, coding, unpack] of [['br', 'br', zlib.brotliDecompressSync],
+                                           ['gzip', 'gzip', zlib.gunzipSync],
+                                           ['identity', undefined, (b) => b]]) {
+      const got = await fetchRaw(`${base}velmora.wasm`, asked);
+      assert.equal(got.headers['content-encoding'], coding, `Content-Encoding for ${asked}`);
+      assert.equal(got.headers['content-type'], 'application/wasm');
+      assert.match(got.headers.vary || '', /Accept-Encoding/);
+      assert.ok(unpack(got.body).equals(wasm), `velmora.wasm sent as ${asked}`);
+    }
+
+    // Offline, a reload plays: the title, then a match with its pictures.
+    await context.setOffline(true);
+    await page.goto(`${base}?trace`);
+    await page.waitForFunction(() => window.Module && Module.velmoraPage.frame >= 60, null, { timeout: 20000 });
+    await click(page, 300, 280);
+    await waitFor(page, 'the match scene offline', (l) => l.scene === 3 && l.phase === 1, 20);
+    await context.setOffline(false);
+    console.log('offline: the site reloaded and a match began');
+
+    // A second tab is told the game is open elsewhere; its "Play here"
+    // takes the game over: the first saves and stops, the second goes on
+    // with the same records.
+    const second = await context.newPage();
+    watch(second, problems);
+    await second.goto(`${base}?trace`);
+    await second.waitForFunction(() => document.body.dataset.frames === 'elsewhere', null, { timeout: 15000 });
+    assert.equal(await second.textContent('#notice button'), 'Play here');
+    await second.click('#notice button');
+    await page.waitForFunction(() => document.body.dataset.frames === 'ceded', null, { timeout: 15000 });
+    await second.waitForFunction(() => window.Module && Module.velmoraPage && Module.velmoraPage.frame >= 2,
+                                 null, { timeout: 15000 });
+    const taken = (await trace(second))[0];
+    assert.deepEqual(taken.calls.find((c) => c[0] === 'file_read'), ['file_read', 'user.dat', 18]);
+    assert.deepEqual(taken.total, before.total, 'the records carried over to the tab that took over');
+    const stopped = await frame(page);
+    await frames(second, 30);
+    assert.equal(await frame(page), stopped, 'the first tab runs no frame once it has handed over');
+
+    // Escape twice: the first only says what a second would do (for 3 s),
+    // the second ends the game as on the desktop.
+    await second.bringToFront();
+    await second.keyboard.press('Escape');
+    assert.equal(await second.isVisible('#escape'), true, 'the Escape notice');
+    await frames(second, 30);
+    assert.notEqual(await second.evaluate(() => document.body.dataset.frames), 'ended', 'one Escape ends nothing');
+    await second.waitForFunction(() => document.getElementById('escape').hidden, null, { timeout: 5000 });
+    await second.keyboard.press('Escape');
+    await frames(second, 10);
+    assert.notEqual(await second.evaluate(() => document.body.dataset.frames), 'ended', 'the notice had gone: a first Escape again');
+    await second.keyboard.press('Escape');
+    await second.waitForFunction(() => document.body.dataset.frames === 'ended', null, { timeout: 15000 });
+    assert.equal(await second.isVisible('#notice button'), true, 'the Play again button');
+
+    // A phone upright: the hint to turn it, and the touch menu button.
+    const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+    const upright = await freshPage(browser, problems, { ...phone, viewport: { width: 390, height: 844 } });
+    await upright.goto(base);
+    await upright.waitForFunction(() => document.body.dataset.frames === 'started', null, { timeout: 15000 });
+    assert.equal(await upright.isVisible('#turn'), true, 'the "turn your phone" hint');
+    assert.equal(await upright.isVisible('#menu'), true, 'the touch menu button');
+    await upright.context().close();
+
+    // Sideways: no hint; a round played by touch, the menu button taking
+    // a card back and opening the command menu.
+    const sideways = await freshPage(browser, problems, { ...phone, viewport: { width: 844, height: 390 } });
+    await sideways.goto(`${base}?trace`);
+    await sideways.waitForFunction(() => window.Module && Module.velmoraPage.frame >= 60, null, { timeout: 15000 });
+    assert.equal(await sideways.isVisible('#turn'), false, 'no hint held sideways');
+    await tap(sideways, 300, 280);
+    await waitFor(sideways, 'the deal to end', (l) => l.scene === 3 && l.phase === 1);
+    await frames(sideways, 20);
+    await tap(sideways, 120, 400);
+    await waitFor(sideways, 'a card laid by a tap', (l) => l.rows[0][0] > 0);
+    await frames(sideways, 30);
+    await sideways.tap('#menu');
+    await waitFor(sideways, 'the row taken back by the menu button', (l) => l.rows[0][0] === 0 && l.timer === 0);
+    await frames(sideways, 10);
+    await playRound(sideways, (x, y) => tap(sideways, x, y));
+    await waitFor(sideways, 'the next turn', (l) => l.phase === 1 && l.timer === 0 && l.rows[0][0] === 0, 40);
+    await sideways.tap('#menu');
+    await waitFor(sideways, 'the command menu', (l) => l.mode === 1);
+    await sideways.context().close();
+
+    // A throttled link (the usual mobile throttling of page audits): the
+    // progress bar is up from the first paint, the first frame follows.
+    const slow = await freshPage(browser, problems, { viewport: { width: 640, height: 480 } });
+    const cdp = await slow.context().newCDPSession(slow);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+                   { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await slow.goto(base, { waitUntil: 'commit' });
+    await slow.waitForFunction(() => {
+      const l = document.getElementById('loading');
+      return l && !l.hidden && parseFloat(l.querySelector('span').style.width) > 0;
+    }, null, { timeout: 20000, polling: 50 });
+    const seen = await slow.evaluate(() => document.getElementById('loading').querySelector('span').style.width);
+    await slow.waitForFunction(() => document.body.dataset.frames === 'started', null, { timeout: 60000 });
+    console.log(`throttled link: progress bar seen at ${seen}, first frame ` +
+                `${Math.round(await slow.evaluate(() => Module.firstFrameAt))} ms after the page began to load`);
+    assert.equal(await slow.isVisible('#loading'), false, 'the progress bar gone with the first frame');
+    await slow.context().close();
 
     assert.deepEqual(problems, [], 'errors or warnings on the page');
     console.log('browser test passed');

@@ -9,6 +9,7 @@ from .common import (solid, layer, gradient_fill, outline_mask, IVORY, IVORY_SHA
 from .suits import suit_mask
 
 SIZES = (16, 32, 48, 64, 128, 256)
+WEB_SIZES = (192, 512)  # the page's icons, for an installed web app
 K = 4  # supersampling
 
 
