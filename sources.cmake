@@ -13,11 +13,11 @@ set(VELMORA_PLATFORM_SOURCES
   platform/outfile.cpp
   platform/physfs/pack.cpp
   platform/posix/ending.cpp
-  platform/posix/userfile.cpp
+  platform/posix/folders.cpp
+  platform/posix/save.cpp
   platform/render.cpp
   platform/resource.cpp
   platform/sdl/expose.cpp
-  platform/sdl/files.cpp
   platform/sdl/pacing.cpp
   platform/sdl/png.cpp
   platform/sdl/preload.cpp
@@ -34,6 +34,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
+  platform/userfile.cpp
   platform/window_cfg.cpp
   platform/window_icon.cpp
 )
@@ -53,7 +54,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/focus.cpp
   platform/main.cpp
   platform/outfile.cpp
-  platform/posix/userfile.cpp
+  platform/posix/save.cpp
   platform/resource.cpp
   platform/snd_front.cpp
   platform/snd_midi.cpp
@@ -65,6 +66,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/soft/soft_texture.cpp
   platform/sprite.cpp
   platform/trace.cpp
+  platform/userfile.cpp
   platform/web/web_audio.cpp
   platform/web/web_files.cpp
   platform/web/web_render.cpp

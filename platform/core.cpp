@@ -251,9 +251,10 @@ bool PumpMessages(int) {
 
 // Shows the last frame drawn; a frame that was not drawn again (the same
 // picture) leaves the screen as it is, unless the focus's outline over it
-// moved.
+// moved.  Once a signal has begun the ending, the window is neither drawn
+// nor presented: the records must not wait on the display.
 void PresentFrame(int) {
-    if (R_Active() && !g_opt.headless && (frameDrawn || FocusChanged())) {
+    if (R_Active() && !g_opt.headless && (frameDrawn || FocusChanged()) && !EndSignalled()) {
         R_Present();
         FocusPresented();
         W_Presented();
@@ -315,7 +316,7 @@ void EndScreenshots(bool said) {
 bool BeginScene() { return !R_Active() || R_Ready(); }
 
 void EndScene() {
-    if (!R_Active()) return;
+    if (!R_Active() || (!g_opt.headless && EndSignalled())) return;
     bool shot = false;
     for (const Screenshot &s : g_opt.shots) shot |= s.frame == g_frame;
     if (g_opt.headless) {

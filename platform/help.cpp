@@ -31,6 +31,14 @@ bool dirty;
 
 bool Allowed() { return !g_opt.headless && g_opt.replay.empty() && R_Active(); }
 
+// The first start's page comes up by itself only for someone at the
+// window: a run that counts its frames, replays, records or writes any
+// output would wait on it for good.
+bool Interactive() {
+    return g_opt.frames < 0 && g_opt.replay.empty() && g_opt.record.empty() && g_opt.trace.empty() &&
+           g_opt.shots.empty() && g_opt.audioOut.empty();
+}
+
 bool LoadPage() {
     if (loaded) return !failed;
     loaded = true;
@@ -182,7 +190,7 @@ bool H_Shown() { return shown; }
 void H_Update() {
     if (!started) {
         started = true;
-        if (W_FirstStart()) Open(true);
+        if (W_FirstStart() && Interactive()) Open(true);
     }
     if (shown && dirty) Draw();
 }

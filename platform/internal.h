@@ -4,6 +4,7 @@
 
 #include "platform.h"
 #include "soft/raster.h"
+#include "sys.h"
 
 #include <cstdint>
 #include <string>
@@ -72,6 +73,9 @@ const std::string &RootDir();
 // installed game ../share/velmora beside the executable's folder.
 const std::string &DataDir();
 bool InstalledLayout();
+// The names the game gave its data folder and its pack (SetResourcePath).
+const std::string &DataFolderName();
+const std::string &PackFileName();
 
 // The lookup's search path, one per backend (pack.cpp; web_files.cpp):
 // mounts dir, then pack, then the root itself; paths read are game paths
@@ -203,8 +207,6 @@ struct LiveInput {
 // Opens the window (or, headless with screenshots, an offscreen surface).
 bool W_Open(const char *title, int width, int height, bool offscreen);
 void W_Close();
-// Single-instance lock (files.cpp); false when another copy holds it.
-bool W_Lock(const char *name);
 void W_ErrorBox(const char *title, const char *text);
 // Handles pending events: each key-down goes to DeliverKey (core.cpp,
 // which records it for --record and hands it to MessageHook), the close box
@@ -338,25 +340,20 @@ void A_Shutdown();
 void A_HeadlessFrame();
 
 // ---------------------------------------------------------------------------
-// Files: the executable's folder (files.cpp), the user files and the
-// preference folder (userfile.cpp).
+// The user files (userfile.cpp): user.dat and velmora.cfg, in the root when
+// it can be written, else (and always for an installed game) in the
+// preference folder.  The folders, the save and the locks are the
+// system's (sys.h).
 // ---------------------------------------------------------------------------
 
-std::string ExecutableDir();
-// The full path of a user file (user.dat) in the folder it is read from.
+// The full path of a user file (user.dat) in the folder it is read from,
+// its links followed; "" when there is no folder for it.
 std::string UserFilePath(const char *name);
-// The user's preference folder with a trailing slash, empty when none.
-std::string PreferenceDir();
-
-// ---------------------------------------------------------------------------
-// Ends from outside (ending.cpp): signals and a lost display.
-// ---------------------------------------------------------------------------
-
-void InstallEndHandlers();
-void NoteRecordsRead();          // the records have been read: a signal now ends the run as the close box does
-bool EndSignalled();             // SIGTERM, SIGINT or SIGHUP came
-void StartEndWatcher();          // a window's event wait is woken by a signal
-[[noreturn]] void EndOnLostDisplay();   // saves the records and leaves at once
+// Takes the records lock beside user.dat (LockRecords); a run with no
+// folder for its records has nothing to guard and takes none.
+LockResult LockUserRecords(std::string *why);
+// Whether a save of the records failed (the run then ends with status 1).
+bool UserFilesFailed();
 
 // ---------------------------------------------------------------------------
 // Window handle for the renderer (window.cpp).

@@ -119,19 +119,38 @@ static void ParseOptions(int argc, char **argv) {
         Bad("--timedemo needs --replay FILE or --frames N");
 }
 
-// No output may overwrite the records, the demo being replayed or another
-// output of the run (a trace named user.dat would have replaced the
-// records before they were read).
+// No output may name a file the game reads or writes -- the records and
+// their lock, the settings, the pack, the data folder's files, the
+// soundfont, the demo being replayed -- or another output, nor the
+// FILE.partial name an output is written through: a trace named user.dat
+// would replace the records, one named data.bin the game's pack.  Checked
+// once the game has named its pack, before any output is made.
 static void RefuseClashingOutputs() {
     if (g_opt.trace.empty() && g_opt.record.empty() && g_opt.audioOut.empty() && g_opt.shots.empty()) return;
+    const std::string records = UserFilePath("user.dat");
     std::vector<RunFile> files = {
-        {"the records file", UserFilePath("user.dat"), false},
+        {"the records file", records, false},
+        {"the records lock", records.empty() ? "" : records + ".lock", false},
+        {"the settings file", UserFilePath("velmora.cfg"), false},
+        {"the pack", PackFileName().empty() ? "" : DataDir() + PackFileName(), false},
+        {"the data folder", DataFolderName().empty() ? "" : DataDir() + DataFolderName(), false, true},
         {"--replay", g_opt.replay, false},
+    };
+    if (const char *sf = std::getenv("VELMORA_SOUNDFONT"); sf && *sf) files.push_back({"the soundfont", sf, false});
+    files.push_back({"the soundfont folder", "/usr/share/sounds/sf2", false, true});
+    std::vector<RunFile> outputs = {
         {"--trace", g_opt.trace, true},
         {"--record", g_opt.record, true},
         {"--audio-out", g_opt.audioOut, true},
     };
-    for (const Screenshot &s : g_opt.shots) files.push_back({"--screenshot", s.file, true});
+    for (const Screenshot &s : g_opt.shots) outputs.push_back({"--screenshot", s.file, true});
+    for (const RunFile &o : outputs) {
+        files.push_back(o);
+        // A pipe or a device is written in place, a file through FILE.partial.
+        struct stat st;
+        const bool direct = stat(o.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (!o.path.empty() && !direct) files.push_back({o.role + "'s partial file", o.path + ".partial", true});
+    }
     const std::string clash = OutputClash(files);
     if (!clash.empty()) Bad(clash);
 }
@@ -158,6 +177,30 @@ void DiscardOutputs() {
     EndScreenshots(false);
 }
 
+// The locks, before the records are read: one window per user (a second
+// is refused whatever its root), and one run per records file, windowed or
+// headless.  A refused run ends with status 1, nothing written.
+static bool TakeLocks() {
+    std::string why;
+    const std::string running = AppName() + " is already running.";
+    if (!g_opt.headless) {
+        const LockResult r = LockInstance(AppName(), &why);
+        if (r == LOCK_BUSY) {
+            W_ErrorBox(AppName().c_str(), running.c_str());
+            return false;
+        }
+        if (r == LOCK_UNUSABLE) {
+            W_ErrorBox(AppName().c_str(), why.c_str());
+            return false;
+        }
+    }
+    const LockResult r = LockUserRecords(&why);
+    if (r == LOCK_TAKEN) return true;
+    if (g_opt.headless) std::fprintf(stderr, "velmora: %s\n", why.c_str());
+    else W_ErrorBox(AppName().c_str(), r == LOCK_BUSY ? running.c_str() : why.c_str());
+    return false;
+}
+
 int main(int argc, char **argv) {
     InstallEndHandlers();
     ParseOptions(argc, argv);
@@ -169,12 +212,14 @@ int main(int argc, char **argv) {
         }
         if (g_opt.timedemo && g_opt.frames < 0) g_opt.frames = ReplayLastFrame();
     }
+    // The game's settings are gathered for the trace before its file is
+    // open: the pack's name must be known before any output is made.
+    if (!g_opt.trace.empty()) TraceGatherAhead();
+    InitCallback();
     RefuseClashingOutputs();
     OpenOutputs();
 
-    InitCallback();
-    if (!g_opt.headless && !W_Lock(AppName().c_str())) {
-        W_ErrorBox(AppName().c_str(), (AppName() + " is already running.").c_str());
+    if (!TakeLocks()) {
         DiscardOutputs();
         return 1;
     }
@@ -192,11 +237,17 @@ int main(int argc, char **argv) {
     A_Shutdown();
     OutputDiscard(g_audioOutput);   // a run whose mixer never started
     EndScreenshots(GraphicsStarted());
-    SpriteShutdown();
-    R_Shutdown();
+    // Ended by a signal, a window leaves its textures and context to the
+    // process's end rather than wait on the display for them.
+    if (g_opt.headless || !EndSignalled()) {
+        SpriteShutdown();
+        R_Shutdown();
+    }
     W_Close();
     ResourceShutdown();
     if (!GraphicsStarted()) return 1;
+    // A failed save of the records is a failed output.
+    if (UserFilesFailed()) return 1;
     // Standard output is an output too (--timedemo, a trace to /dev/stdout).
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "velmora: cannot write to standard output (%s)\n", std::strerror(errno));

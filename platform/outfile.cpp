@@ -123,13 +123,29 @@ static std::string Identity(const std::string &path) {
     return "path " + (ec ? path : full.string());
 }
 
+// The full path of a name, its links followed as far as they exist.
+static std::string FullPath(const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : full.string();
+}
+
 std::string OutputClash(const std::vector<RunFile> &files) {
     std::vector<std::string> ids;
-    for (const RunFile &f : files) ids.push_back(f.path.empty() ? "" : Identity(f.path));
+    for (const RunFile &f : files) ids.push_back(f.path.empty() || f.folder ? "" : Identity(f.path));
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!files[i].output || ids[i].empty()) continue;
+        if (!files[i].output || files[i].path.empty()) continue;
+        // Inside a folder the game reads (its data files).
+        const std::string full = FullPath(files[i].path);
+        for (const RunFile &f : files) {
+            if (!f.folder || f.path.empty()) continue;
+            const std::string dir = FullPath(f.path) + "/";
+            if (full.compare(0, dir.size(), dir) == 0)
+                return files[i].role + " " + files[i].path + " is in " + f.role + " " + f.path;
+        }
+        if (ids[i].empty()) continue;
         for (size_t j = 0; j < files.size(); ++j) {
-            if (j == i || ids[j] != ids[i] || (files[j].output && j < i)) continue;
+            if (j == i || ids[j].empty() || ids[j] != ids[i] || (files[j].output && j < i)) continue;
             return files[i].role + " " + files[i].path + " is the same file as " + files[j].role + " " +
                    files[j].path;
         }

@@ -46,6 +46,7 @@ bool OutputsFailed();
 struct RunFile {
     std::string role, path;
     bool output;
+    bool folder = false;   // a folder: every file in it counts as this one
 };
 // "" when all is well, else the line that says which names clash.
 std::string OutputClash(const std::vector<RunFile> &files);

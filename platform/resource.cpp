@@ -26,6 +26,9 @@ void SetResourcePath(int slot, const char *dir, const char *pack) {
     if (pack) packFile = pack;
 }
 
+const std::string &DataFolderName() { return searchDir; }
+const std::string &PackFileName() { return packFile; }
+
 const std::string &RootDir() {
     if (rootDir.empty()) {
         rootDir = g_opt.root.empty() ? ExecutableDir() : g_opt.root;

@@ -17,12 +17,16 @@ static bool traceOpen;
 static std::vector<std::string> pendingCalls;
 static std::vector<QuadRecord> frameQuads;
 static bool testRecording;
+static bool gatheringAhead;   // asked for, its file not open yet
 
 // A trace whose writing failed goes on gathering (the state is the same
 // either way) but writes nothing more.
-bool TraceOn() { return traceOpen || testRecording; }
+bool TraceOn() { return traceOpen || testRecording || gatheringAhead; }
+
+void TraceGatherAhead() { gatheringAhead = true; }
 
 bool TraceOpen(const std::string &file, std::string &err) {
+    gatheringAhead = false;
     traceOpen = OutputOpen(trace, file, err);
     return traceOpen;
 }
@@ -39,6 +43,7 @@ void TraceAbandon() {
 }
 
 void TraceDiscard() {
+    gatheringAhead = false;
     OutputDiscard(trace);
     traceOpen = false;
 }

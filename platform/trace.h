@@ -5,6 +5,9 @@
 
 struct QuadRecord;
 
+// The calls made before the trace's file is opened are gathered for its
+// first line all the same.
+void TraceGatherAhead();
 // Opens the trace at start-up; false with err naming the file.
 bool TraceOpen(const std::string &file, std::string &err);
 // Finishes the trace; false when any of it failed to be written.

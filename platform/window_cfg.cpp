@@ -3,11 +3,8 @@
 // written when it closes.  The game never sees them.
 #include "internal.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,9 +90,12 @@ int ParseWindowSettings(const std::string &text, WindowSettings *out) {
 
 std::string FormatWindowSettings(const WindowSettings &s) {
     std::string t = "# Velmora's window, rewritten each time the game ends.\n";
+    // Written within the range the reader takes: a size beyond it would be
+    // read back as no size at all.
     if (s.width && s.height) {
-        t += "width = " + std::to_string(s.width) + "\n";
-        t += "height = " + std::to_string(s.height) + "\n";
+        auto within = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+        t += "width = " + std::to_string(within(s.width, WINDOW_MIN_W, WINDOW_MAX_SIDE)) + "\n";
+        t += "height = " + std::to_string(within(s.height, WINDOW_MIN_H, WINDOW_MAX_SIDE)) + "\n";
     }
     t += std::string("fullscreen = ") + (s.fullscreen ? "1" : "0") + "\n";
     t += std::string("scaling = ") + SCALING_NAMES[s.scaling] + "\n";
@@ -116,6 +116,8 @@ static void Load() {
     current = WindowSettings{};
     if (g_opt.headless) return;
     const std::string path = UserFilePath(CFG_NAME);
+    if (path.empty()) return;
+    RemoveStaleTemporaries(path);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return;
     // Any file of that name counts as "not the first start", even one we
@@ -140,26 +142,19 @@ WindowSettings W_LoadSettings() {
     return current;
 }
 
+// Best effort: a settings file that cannot be saved (a full disk, made
+// read-only by the user) stays as it was, with one line; the run's status
+// is the records' and the outputs'.
 bool W_SaveSettings(const WindowSettings &s) {
     if (g_opt.headless) return false;
     current = s;
     const std::string path = UserFilePath(CFG_NAME);
-    const std::string tmp = path + ".tmp" + std::to_string(getpid());
+    if (path.empty()) return false;
     const std::string text = FormatWindowSettings(s);
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = false;
-    if (fd >= 0) {
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        const bool whole = done == text.size() && fsync(fd) == 0;
-        ok = close(fd) == 0 && whole && rename(tmp.c_str(), path.c_str()) == 0;
-        if (!ok) unlink(tmp.c_str());
-    }
-    if (!ok) std::fprintf(stderr, "velmora: could not save %s\n", path.c_str());
-    return ok;
+    std::string why;
+    const SaveResult r = SaveFile(path, text.data(), text.size(), &why);
+    if (r == SAVE_IN_PLACE) std::fprintf(stderr, "velmora: %s: %s\n", path.c_str(), why.c_str());
+    else if (r == SAVE_READ_ONLY) std::fprintf(stderr, "velmora: did not save %s: %s\n", path.c_str(), why.c_str());
+    else if (r == SAVE_FAILED) std::fprintf(stderr, "velmora: could not save %s (%s)\n", path.c_str(), why.c_str());
+    return r == SAVE_DONE || r == SAVE_IN_PLACE;
 }

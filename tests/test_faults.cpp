@@ -394,7 +394,8 @@ std::string AsNobody(const Folder &f) {
 }  // namespace
 
 // A user.dat the game may not read or write, or a disk with no room: the
-// game runs as usual, and the file keeps what it held.
+// game runs as usual, the file keeps what it held, and the run ends with
+// status 1 unless the save found another place (a read-only folder).
 TEST(SettingsFaults, AFileThatCannotBeReadOrWrittenStaysAsItWas) {
     struct Case {
         const char *name;
@@ -428,7 +429,7 @@ TEST(SettingsFaults, AFileThatCannotBeReadOrWrittenStaysAsItWas) {
                                                 home.string() + "/share", "--headless", trace);
         fs::permissions(f.dir, fs::perms::all);
         fs::permissions(f.dir / "user.dat", rw);
-        EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+        EXPECT_EQ(o.status, c.folder == rx ? 0 : 1) << c.name << ": " << o.err;
         EXPECT_EQ(ReadFile(f.dir / "user.dat"), OldUserDat) << c.name;
         if (trace) {
             ASSERT_NE(o.trace.find("\"k\":\"shutdown\""), std::string::npos) << c.name;

@@ -70,7 +70,8 @@ TEST(SettingsFile, WhatEachLengthGives) {
 TEST(SettingsFile, AFolderInItsPlaceGivesDefaultsAndAFailedSave) {
     GameRun run("settings-dir");
     std::filesystem::create_directory(run.dir / "user.dat");
-    EXPECT_EQ(run.Run("", "--seed 1 --frames 2"), 0);
+    // The records not saved: a failed output, status 1.
+    EXPECT_EQ(run.Run("", "--seed 1 --frames 2"), 1);
     EXPECT_EQ(CallsNamed(run.Frame(0), "file_read")[0][2].i(), -1);
     EXPECT_EQ(run.Frame(0)["bgm"].i(), 100);
     EXPECT_EQ(CallsNamed(run.Shutdown(), "file_write")[0][2].i(), -1);

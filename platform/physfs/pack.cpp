@@ -5,10 +5,59 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 static std::string dataFolder, packPath;
+
+// The most entries a pack may have: the game's own has fewer than 100, and
+// PhysFS's lookups grow with the square of the count (300,000 entries took
+// 18 s to mount).  A pack over it is not mounted; the game goes on as with
+// no pack.
+static constexpr uint64_t PACK_ENTRY_LIMIT = 65536;
+
+static uint64_t Le(const uint8_t *p, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// The number of entries a ZIP archive's directory claims, as PhysFS will
+// read it (the end record, or the 64-bit one it points to); 0 when the file
+// is no archive this can tell, which PhysFS then judges itself.
+static uint64_t PackEntries(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    uint64_t count = 0;
+    std::vector<uint8_t> tail;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        const long want = std::min<long>(size, 22 + 65535);
+        tail.resize(static_cast<size_t>(want > 0 ? want : 0));
+        if (want >= 22 && std::fseek(f, size - want, SEEK_SET) == 0 &&
+            std::fread(tail.data(), 1, tail.size(), f) == tail.size()) {
+            for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
+                if (Le(&tail[at], 4) != 0x06054b50) continue;
+                count = Le(&tail[at + 10], 2);
+                // A 64-bit archive: its locator just before the end record.
+                uint8_t loc[20], rec[56];
+                const long locAt = size - want + static_cast<long>(at) - 20;
+                if (locAt >= 0 && std::fseek(f, locAt, SEEK_SET) == 0 && std::fread(loc, 1, 20, f) == 20 &&
+                    Le(loc, 4) == 0x07064b50) {
+                    const uint64_t recAt = Le(loc + 8, 8);
+                    if (recAt < static_cast<uint64_t>(size) && std::fseek(f, static_cast<long>(recAt), SEEK_SET) == 0 &&
+                        std::fread(rec, 1, 56, f) == 56 && Le(rec, 4) == 0x06064b50)
+                        count = std::max(count, Le(rec + 32, 8));
+                }
+                break;
+            }
+        }
+    }
+    std::fclose(f);
+    return count;
+}
 
 bool LookupMount(const std::string &root, const std::string &dir, const std::string &pack) {
     if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
@@ -17,7 +66,12 @@ bool LookupMount(const std::string &root, const std::string &dir, const std::str
     // Search order is mount order.  A folder or pack that is missing or does
     // not mount is simply not searched.
     PHYSFS_mount((root + dir).c_str(), "/", 1);
-    PHYSFS_mount((root + pack).c_str(), "/", 1);
+    if (const uint64_t n = PackEntries(packPath); n > PACK_ENTRY_LIMIT)
+        std::fprintf(stderr, "velmora: the pack %s has %llu entries, more than %llu; it is not read\n",
+                     packPath.c_str(), static_cast<unsigned long long>(n),
+                     static_cast<unsigned long long>(PACK_ENTRY_LIMIT));
+    else
+        PHYSFS_mount(packPath.c_str(), "/", 1);
     PHYSFS_mount(root.c_str(), "/", 1);
     return true;
 }

@@ -6,8 +6,16 @@
 // for events while it is inactive, so a small thread woken by the handler
 // posts a quit event to wake it.  A signal that comes before the records
 // were read ends the run at once and writes nothing: defaults must never
-// replace real records.  A second signal while the first is being handled
-// ends it at once too, so that nothing can hold the game.
+// replace real records.  A second signal within 2 s of the first is the
+// same request sent again (timeout signals the child and its group, a
+// desktop's log-out sends SIGTERM and SIGHUP) and is ignored; a later one
+// ends the run at once, so that nothing can hold the game.  Once the ending
+// has begun the window no longer waits on the display (see EndSignalled),
+// so the records are saved within those 2 s whatever the display does.
+//
+// A closed pipe (a trace read by "head", a FIFO whose reader went away) is
+// a failed write of that output, said in one line, never an end: SIGPIPE is
+// ignored.
 //
 // A lost display cannot be drawn to again; the records are saved through
 // the game's SessionEndCallback and the process leaves at once, without
@@ -20,6 +28,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,17 +51,39 @@ static void WriteStderr(const char *text) {
     }
 }
 
+static volatile sig_atomic_t firstSecond;   // CLOCK_MONOTONIC when the first came
+static volatile sig_atomic_t firstNano;
+static constexpr long long REPEAT_NS = 2000000000LL;
+
+static long long NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);   // async-signal-safe
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 static void OnEndSignal(int sig) {
+    const int saved = errno;
+    if (recordsRead && endSignal) {
+        const long long first = static_cast<long long>(firstSecond) * 1000000000LL + firstNano;
+        if (NowNs() - first < REPEAT_NS) {
+            errno = saved;
+            return;   // the same request again: the ending is already on its way
+        }
+    }
     if (!recordsRead || endSignal) {
         WriteStderr(recordsRead ? "velmora: ended at once by a second signal\n"
                                 : "velmora: ended by a signal before the records were read; nothing written\n");
         _exit(128 + sig);
     }
+    const long long now = NowNs();
+    firstSecond = static_cast<sig_atomic_t>(now / 1000000000LL);
+    firstNano = static_cast<sig_atomic_t>(now % 1000000000LL);
     endSignal = sig;
     if (wakePipe[1] >= 0) {
         const char c = 1;
         (void)!write(wakePipe[1], &c, 1);
     }
+    errno = saved;
 }
 
 void InstallEndHandlers() {
@@ -62,7 +93,10 @@ void InstallEndHandlers() {
     sa.sa_handler = OnEndSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;   // no SA_RESTART: a wait is cut short
+    // Each blocks the others while it runs: two at once are seen in turn.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&sa.sa_mask, sig);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void NoteRecordsRead() { recordsRead = 1; }

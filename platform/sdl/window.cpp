@@ -460,6 +460,21 @@ static bool Fullscreen() {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// A window never grows past its display: a resize to 32000 x 32000 would
+// make a software surface of gigabytes, and a size velmora.cfg could not
+// keep.  Held to the display's bounds (never under the smallest size).
+static void HoldToDisplay() {
+    if (!window || offscreenSurface || Fullscreen()) return;
+    SDL_Rect b;
+    const int d = SDL_GetWindowDisplayIndex(window);
+    if (d < 0 || SDL_GetDisplayBounds(d, &b) != 0 || b.w <= 0 || b.h <= 0) return;
+    const int maxW = std::max<int>(b.w, WINDOW_MIN_W), maxH = std::max<int>(b.h, WINDOW_MIN_H);
+    SDL_SetWindowMaximumSize(window, maxW, maxH);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w > maxW || h > maxH) SDL_SetWindowSize(window, std::min(w, maxW), std::min(h, maxH));
+}
+
 // Desktop fullscreen: the display keeps its mode, the picture is
 // letterboxed in the middle of it.
 static void ToggleFullscreen() {
@@ -580,6 +595,9 @@ void W_Close() {
     StopPads();
     DropX11();
     if (window && !offscreenSurface) KeepSettings();
+    // An ending by a signal never waits on the display (a server that was
+    // stopped would hold it for good): the process's end closes the window.
+    if (EndSignalled()) return;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -644,6 +662,7 @@ static void HandleEvent(const SDL_Event &e, bool *closed) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: *closed = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: HoldToDisplay(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: hadFocus = focused = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
         case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
@@ -725,7 +744,9 @@ void W_Presented() { presented = true; }
 // it ends, window active or not.
 void W_Events(bool *closed) {
     static bool closing;
-    if (!window) return;
+    // Once a signal has begun the ending, the frames left run without the
+    // display: nothing it does (or fails to do) can hold them.
+    if (!window || EndSignalled()) return;
     SDL_Event e;
     bool any = false;
     auto handle = [&] {
@@ -797,6 +818,11 @@ static bool PointerSettled() {
 static void PointerInWindow(int *x, int *y) {
     *x = *y = 0;
     if (!window) return;
+    if (EndSignalled()) {   // no round trip while the run ends
+        *x = askedX;
+        *y = askedY;
+        return;
+    }
     const bool quiet = quietAtDeadline;
     quietAtDeadline = false;
     if (PointerSettled() && (quiet || !X11InputArrived())) {

@@ -30,7 +30,7 @@ void W_Close() {}
 
 // The page takes the Web Locks API's lock before it starts the game; a
 // second tab never gets here.
-bool W_Lock(const char *) { return true; }
+LockResult LockInstance(const std::string &, std::string *) { return LOCK_TAKEN; }
 
 void W_ErrorBox(const char *title, const char *text) {
     std::fprintf(stderr, "%s: %s\n", title, text);

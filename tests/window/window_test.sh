@@ -277,23 +277,27 @@ game_rules_page)
     ;;
 
 game_first_start)
-    # No velmora.cfg yet: the page comes up before the title's first frame.
+    # No velmora.cfg yet: someone at the window sees the page before the
+    # title.  F1 then closes it and Escape ends the game; without the page,
+    # F1 would open it and Escape only close it again.
     need_display
     rm -f "$work/root/velmora.cfg"
-    game first --trace "$work/trace.jsonl"
+    game first
     pid=$last_pid
     win=$(window_of "$pid") || fail "no window appeared"
     sleep 1
-    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" = 0 ] || fail "the title ran before the page on the first start"
     press_key "$win" F1
-    for _ in $(seq 150); do
-        [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" -gt 0 ] && break
-        sleep 0.1
-    done
-    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl.partial")" -gt 0 ] || fail "the title did not start once the page was closed"
+    sleep 1
     press_key "$win" Escape
-    finish "$pid" || fail "still running after Escape"
+    finish "$pid" || fail "still running after F1 and Escape: the page was not up on the first start"
     [ "$status" = 0 ] || fail "exit status $status"
+    # A run that counts its frames or writes a trace is no one's first
+    # look: the page stays away and the run ends by itself.
+    rm -f "$work/root/velmora.cfg"
+    game counted --frames 90 --trace "$work/trace.jsonl"
+    finish "$last_pid" || fail "a first start with --frames 90 did not end"
+    [ "$status" = 0 ] || fail "exit status $status"
+    [ "$(grep -c '"k":"frame"' "$work/trace.jsonl")" = 90 ] || fail "not 90 frames in the trace"
     echo "ok"
     ;;
 
