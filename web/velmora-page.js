@@ -7,7 +7,13 @@
 (function () {
   const canvas = document.getElementById('screen');
   const ctx = canvas.getContext('2d', {alpha: false});
-  const image = ctx.createImageData(640, 480);
+  // The game's picture as it was last presented, 640 x 480; the canvas
+  // holds it enlarged by a whole factor (see layout).
+  const picture = document.createElement('canvas');
+  picture.width = 640;
+  picture.height = 480;
+  const pictureCtx = picture.getContext('2d', {alpha: false});
+  const image = pictureCtx.createImageData(640, 480);
   const notice = document.getElementById('notice');
   const settingsKey = 'velmora.page';
   let settings = {};
@@ -15,11 +21,18 @@
   let ceded = false;   // another tab took the game over: this one never plays or saves again
   const keepSettings = () => { try { localStorage.setItem(settingsKey, JSON.stringify(settings)); } catch (e) {} };
 
-  // ---- the picture: letterboxed, whole scales crisp, HiDPI aware --------
+  // ---- the picture: letterboxed, sharp at every scale, HiDPI aware -----
   let exposed = true;
   const turnHint = document.getElementById('turn');
   const menuButton = document.getElementById('menu');
   const touch = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+  let prescale = 1;
+  // Picture rows y0..y1 into the canvas, each game pixel a prescale x
+  // prescale block.
+  function blit(y0, y1) {
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(picture, 0, y0, 640, y1 - y0, 0, y0 * prescale, 640 * prescale, (y1 - y0) * prescale);
+  }
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const w = window.innerWidth * dpr, h = window.innerHeight * dpr;
@@ -27,7 +40,18 @@
     if (s > 1 && Math.abs(s - Math.round(s)) < 0.01) s = Math.round(s);
     canvas.style.width = (640 * s / dpr) + 'px';
     canvas.style.height = (480 * s / dpr) + 'px';
-    // A whole number of device pixels a game pixel: nearest, else smooth.
+    // A whole number of device pixels a game pixel: nearest.  Between whole
+    // scales the canvas holds the picture at the largest whole factor
+    // below, as blocks, and the page's smooth scale takes it the rest of
+    // the way (less than twice): only where two game pixels meet does it
+    // mix them.
+    const k = Number.isInteger(s) ? 1 : Math.max(1, Math.floor(s));
+    if (k !== prescale) {
+      prescale = k;
+      canvas.width = 640 * k;   // cleared: drawn again from the picture
+      canvas.height = 480 * k;
+      blit(0, 480);
+    }
     canvas.style.imageRendering = Number.isInteger(s) ? 'pixelated' : 'auto';
     exposed = true;
     // A phone held upright shows the game as a thin strip: the hint says
@@ -379,9 +403,14 @@
       nextFrame += 1000 / fps;
       return Math.max(0, Math.floor(nextFrame - now));
     },
-    present(ptr) {
-      image.data.set(HEAPU8.subarray(ptr, ptr + 640 * 480 * 4));
-      ctx.putImageData(image, 0, 0);
+    // Rows y0..y1 of the picture (RGBA at ptr) changed since the last one.
+    present(ptr, y0, y1) {
+      if (y1 > y0) {
+        const row = 640 * 4;
+        image.data.set(HEAPU8.subarray(ptr + y0 * row, ptr + y1 * row), y0 * row);
+        pictureCtx.putImageData(image, 0, 0, 0, y0, 640, y1 - y0);
+        blit(y0, y1);
+      }
       if (!Module.firstFrameAt) {
         Module.firstFrameAt = performance.now();
         loading.hidden = true;

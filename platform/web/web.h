@@ -7,8 +7,9 @@
 // audio output (nothing without one).
 void A_PageFrame();
 
-// In a page: shows a 640 x 480 RGBA picture on the canvas.
-void PagePresent(const uint8_t *rgba);
+// In a page: shows a 640 x 480 RGBA picture on the canvas, of which rows
+// y0 to y1 (not included) changed since the last one.
+void PagePresent(const uint8_t *rgba, int y0, int y1);
 
 // In a page the data arrives while the game runs: the title's files before
 // its first frame, the rest behind them.  Whether a data file (a game path,

@@ -9,12 +9,26 @@
 
 #include <emscripten.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 bool active;
-std::vector<uint8_t> shown;   // the picture as RGBA bytes for the canvas
+std::vector<uint8_t> shown;      // the picture as RGBA bytes for the canvas
+std::vector<uint32_t> presented; // the picture the canvas shows, as drawn
+
+// Rows [y0, y1) of picture as R, G, B, A bytes into shown.
+void ToRGBA(const uint32_t *picture, int y0, int y1) {
+    uint8_t *out = shown.data() + static_cast<size_t>(y0) * RS_WIDTH * 4;
+    for (const uint32_t *p = picture + y0 * RS_WIDTH, *end = picture + y1 * RS_WIDTH; p < end; ++p) {
+        out[0] = static_cast<uint8_t>(*p >> 16);
+        out[1] = static_cast<uint8_t>(*p >> 8);
+        out[2] = static_cast<uint8_t>(*p);
+        out[3] = static_cast<uint8_t>(*p >> 24);
+        out += 4;
+    }
+}
 
 }  // namespace
 
@@ -31,6 +45,7 @@ bool R_Init() {
 void R_Shutdown() {
     active = false;
     std::vector<uint8_t>().swap(shown);
+    std::vector<uint32_t>().swap(presented);
 }
 
 bool R_Active() { return active; }
@@ -59,14 +74,33 @@ void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
     if (active) SoftDrawQuads(tex, quads, count);
 }
 
+// Only the rows that differ from the picture the canvas shows are handed
+// to the page (the canvas keeps the rest).
 void R_Present() {
     if (!active) return;
-    shown.resize(size_t(RS_WIDTH) * RS_HEIGHT * 4);
+    const size_t words = size_t(RS_WIDTH) * RS_HEIGHT;
+    const bool first = presented.size() != words;
+    shown.resize(words * 4);
+    presented.resize(words);
     // The keyboard's focus is outlined for the canvas only.
+    const uint32_t *pic = RS_Pixels();
     FocusPaint(RS_Pixels());
-    RS_CopyRGBA(shown.data());
+    int y0 = first ? 0 : RS_HEIGHT, y1 = first ? RS_HEIGHT : 0;
+    if (!first) {
+        for (int y = 0; y < RS_HEIGHT; ++y) {
+            const size_t at = static_cast<size_t>(y) * RS_WIDTH;
+            if (std::memcmp(pic + at, presented.data() + at, RS_WIDTH * 4) == 0) continue;
+            if (y0 > y) y0 = y;
+            y1 = y + 1;
+        }
+    }
+    if (y1 > y0) {
+        std::memcpy(presented.data() + static_cast<size_t>(y0) * RS_WIDTH, pic + static_cast<size_t>(y0) * RS_WIDTH,
+                    static_cast<size_t>(y1 - y0) * RS_WIDTH * 4);
+        ToRGBA(pic, y0, y1);
+    }
     FocusUnpaint(RS_Pixels());
-    PagePresent(shown.data());
+    PagePresent(shown.data(), y0 < y1 ? y0 : 0, y0 < y1 ? y1 : 0);
 }
 
 void R_ReadPixels(std::vector<uint8_t> &rgba) {

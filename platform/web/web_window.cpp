@@ -85,8 +85,8 @@ void W_Sample(LiveInput *in) {
 PictureRect W_PictureRect() { return {0, 0, 640, 480, false}; }
 SDL_Window *W_Handle() { return nullptr; }
 
-void PagePresent(const uint8_t *rgba) {
-    EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.present($0); }, rgba);
+void PagePresent(const uint8_t *rgba, int y0, int y1) {
+    EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.present($0, $1, $2); }, rgba, y0, y1);
 }
 
 // The page is being hidden or left: the records as the shutdown would

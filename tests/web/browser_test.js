@@ -158,6 +158,33 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
   return out.toString().trim().split(' ').map(Number);
 }
 
+// A page's picture scaled sharp from the game's: [window pixels whose
+// footprint lies inside one game pixel, those of them more than 2 off it,
+// the largest channel difference among them].
+function compareSharp(shot, game) {
+  const out = execFileSync('/usr/bin/python3', ['-c', `
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+W, H = a.size
+pa, pb = a.load(), b.load()
+flat = off = worst = 0
+for y in range(H):
+    y0, y1 = y * 480 // H, ((y + 1) * 480 - 1) // H
+    if y0 != y1:
+        continue
+    for x in range(W):
+        x0, x1 = x * 640 // W, ((x + 1) * 640 - 1) // W
+        if x0 != x1:
+            continue
+        flat += 1
+        d = max(abs(u - v) for u, v in zip(pa[x, y], pb[x0, y0]))
+        worst = max(worst, d)
+        off += d > 2
+print(flat, off, worst)`, shot, game]);
+  return out.toString().trim().split(' ').map(Number);
+}
+
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-browser-'));
   const server = await serve();
@@ -196,6 +223,22 @@ print(sum(1 for p in d.getdata() if max(p) > 0), max(max(p) for p in d.getdata()
     const title = await last(page);
     assert.equal(title.f, TITLE_FRAME);
     assert.equal(title.scene, 0, 'the title scene');
+
+    // Between whole scales the picture is sharp: at 2.25 (1440 x 1080) the
+    // window pixels whose footprint lies inside one game pixel show it, but
+    // for the browser's smooth scale next to where two meet.
+    await page.setViewportSize({ width: 1440, height: 1080 });
+    await page.waitForTimeout(300);
+    await page.locator('#screen').screenshot({ path: path.join(work, 'sharp.png') });
+    const [flat, off, worst] = compareSharp(path.join(work, 'sharp.png'), path.join(work, 'native.png'));
+    console.log(`title at 2.25: ${off} of ${flat} flat-block pixels more than 2 off, by at most ${worst}`);
+    // Only the pixels beside a seam take a little of the next game pixel
+    // (4.6 % of them here, by at most 21; the canvas's smooth scale alone
+    // leaves 25 % off, by up to 94).
+    assert.ok(flat > 0 && off <= flat / 10 && worst <= 32,
+              `the picture at 2.25 is not sharp: ${off} of ${flat} flat-block pixels off, by up to ${worst}`);
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.waitForTimeout(300);
 
     // Play starts a match.
     await page.evaluate(() => { window.velmoraStop = 0; });
