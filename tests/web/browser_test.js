@@ -2,7 +2,8 @@
 //
 // The site in Debian's chromium (on PATH, or VELMORA_CHROMIUM), driven by
 // playwright-core, served by web/serve.py on 127.0.0.1: the title's
-// picture against the desktop's headless screenshot of the same frame, a
+// picture against the desktop's headless screenshot of the same frame and
+// sharp at 2.25, a
 // round played with the mouse (the music heard), the records after a
 // reload, the manifest and the service worker (the whole site kept), the
 // precompressed files, a match offline, a second tab taking the game over
