@@ -64,6 +64,18 @@ velmora_window_test(game_letterbox)
 velmora_window_test(desktop_openbox desktop)
 velmora_window_test(desktop_weston desktop)
 
+# The game played with a gamepad: SDL's virtual joystick, in the real window.
+add_executable(velmora_pad_test
+  ${CMAKE_SOURCE_DIR}/platform/main.cpp
+  ${WINDOW_TEST_DIR}/pad_test.cpp)
+target_link_libraries(velmora_pad_test PRIVATE velmora_game velmora_platform PkgConfig::SDL2)
+target_compile_definitions(velmora_pad_test PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
+add_test(NAME window_game_pad
+  COMMAND bash ${WINDOW_TEST_DIR}/pad_test.sh $<TARGET_FILE:velmora_pad_test> ${CMAKE_BINARY_DIR}/data.bin
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(window_game_pad PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK velmora_x_input LABELS window)
+
 # The window's events turned into frames: buttons, wheel, keys, close.  On
 # SDL's offscreen driver, so it needs no display.  The game provides the
 # platform's callbacks.
