@@ -12,8 +12,11 @@ set(VELMORA_PLATFORM_SOURCES
   platform/help.cpp
   platform/outfile.cpp
   platform/physfs/pack.cpp
+  platform/posix/audio_host.cpp
   platform/posix/ending.cpp
   platform/posix/folders.cpp
+  platform/posix/host.cpp
+  platform/posix/host_desktop.cpp
   platform/posix/save.cpp
   platform/render.cpp
   platform/resource.cpp
@@ -54,6 +57,7 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/focus.cpp
   platform/main.cpp
   platform/outfile.cpp
+  platform/posix/host.cpp
   platform/posix/save.cpp
   platform/resource.cpp
   platform/snd_front.cpp
@@ -95,4 +99,21 @@ set(VELMORA_GAME_SOURCES
   scenes/options.cpp
   scenes/scene.cpp
   scenes/title.cpp
+)
+
+# The Windows build: these of the platform's list give way to the win32
+# ones below (Windows' files, processes, clock, locks and ends).
+set(VELMORA_POSIX_ONLY_SOURCES
+  platform/posix/audio_host.cpp
+  platform/posix/ending.cpp
+  platform/posix/folders.cpp
+  platform/posix/host.cpp
+  platform/posix/host_desktop.cpp
+  platform/posix/save.cpp
+)
+set(VELMORA_WIN32_PLATFORM_SOURCES
+  platform/win32/ending.cpp
+  platform/win32/folders.cpp
+  platform/win32/host.cpp
+  platform/win32/save.cpp
 )

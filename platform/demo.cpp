@@ -6,6 +6,7 @@
 //   200 key 27
 //   300 close
 #include "demo.h"
+#include "host.h"
 #include "outfile.h"
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,7 +125,7 @@ bool LoadDemo(const std::string &file, Demo &demo, std::string &err) {
         err = tooLarge;
         return false;
     }
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = HostOpenRead(file);
     if (fd < 0) {
         err = file + ": cannot open demo file (" + std::strerror(errno) + ")";
         return false;

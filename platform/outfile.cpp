@@ -1,8 +1,8 @@
 // outfile.cpp -- output files written whole or named as partial, every
 // write checked, and the check that no output overwrites an input.
+#include "host.h"
 #include "outfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +42,7 @@ bool OutputOpen(OutputFile &out, const std::string &path, std::string &err) {
         // Made new: a leftover of an earlier run, whatever it is, goes first.
         out.writing = path + ".partial";
         unlink(out.writing.c_str());
-        const int fd = open(out.writing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = HostCreateNew(out.writing);
         if (fd >= 0) {
             out.file = fdopen(fd, "wb");
             if (!out.file) close(fd);
@@ -87,7 +87,7 @@ bool OutputClose(OutputFile &out) {
         Fail(out, errno);
         return false;
     }
-    if (!out.direct && std::rename(out.writing.c_str(), out.path.c_str()) != 0) {
+    if (!out.direct && !HostReplace(out.writing, out.path)) {
         Fail(out, errno);
         return false;
     }
@@ -109,15 +109,12 @@ void OutputDiscard(OutputFile &out) {
 // Names that clash
 // ---------------------------------------------------------------------------
 
-// What stands for a file: its device and inode where it exists, else the
-// full path it would have.  Character devices (/dev/null, a terminal) may
-// take any number of outputs: "".
+// What stands for a file: the system's identity of it where it exists (on
+// Linux its device and inode), else the full path it would have.
+// Character devices (/dev/null, a terminal) may take any number of
+// outputs: "".
 static std::string Identity(const std::string &path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISCHR(st.st_mode)) return "";
-        return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    }
+    if (std::string id; HostFileIdentity(path, &id)) return id;
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     return "path " + (ec ? path : full.string());

@@ -6,18 +6,12 @@
 // LLVM loaded.  Headless runs always draw in software, so a screenshot is
 // the same picture on every machine.
 #include "render.h"
+#include "host.h"
 
 #include <SDL.h>
 
-#include <dirent.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,18 +28,6 @@ bool automatic;         // --renderer auto: GL may fall back to software
 bool headlessRun;
 std::string reason;     // why, for --verbose
 
-// A DRI render node is what a GPU driver gives; without one Mesa can only
-// draw on the CPU.
-bool HaveRenderNode() {
-    DIR *d = opendir("/dev/dri");
-    if (!d) return false;
-    bool found = false;
-    while (const dirent *e = readdir(d))
-        if (std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
-    closedir(d);
-    return found;
-}
-
 // Mesa's CPU rasterisers, by the names their contexts give.
 bool DrawsOnTheCpu(const std::string &renderer) {
     std::string low = renderer;
@@ -54,57 +36,6 @@ bool DrawsOnTheCpu(const std::string &renderer) {
     for (const char *name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (low.find(name) != std::string::npos) return true;
     return false;
-}
-
-// Asks a short-lived child process for the GL_RENDERER of a context on a
-// hidden window, so that whatever the driver loads (all of LLVM, for
-// llvmpipe) never enters this process.  "" when it has none, or does not
-// answer within a few seconds.
-std::string ProbeInChild() {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return "";
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        std::string name;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            SDL_Window *w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
-            using GetStringFn = const unsigned char *(*)(unsigned);
-            auto getString = c ? reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
-            const unsigned char *s = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-            if (s) name = reinterpret_cast<const char *>(s);
-        }
-        if (name.empty()) name = "-";
-        ssize_t ignored = write(fds[1], name.data(), name.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) break;
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        char buf[256];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > 4096) break;
-    }
-    close(fds[0]);
-    kill(pid, SIGKILL);   // gone already, or stuck in the driver
-    waitpid(pid, nullptr, 0);
-    return out == "-" ? "" : out;
 }
 
 void Say() {
@@ -133,12 +64,12 @@ void R_Choose(bool headless) {
     } else if (headless) {
         chosen = SOFTWARE;
         reason = "headless";
-    } else if (!HaveRenderNode()) {
+    } else if (!HostMayHaveGpu()) {
         chosen = SOFTWARE;
         reason = "no GPU: no DRI render node";
     } else {
         automatic = true;
-        const std::string gpu = ProbeInChild();
+        const std::string gpu = HostProbeGlRenderer();
         if (gpu.empty()) {
             chosen = SOFTWARE;
             reason = "no GL context on this display";

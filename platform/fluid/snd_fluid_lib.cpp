@@ -5,14 +5,15 @@
 // dynamic linker maps and relocates them all before main, about 5 ms of
 // every start.  Here the program does not link it: the FluidSynth calls the
 // mixer and the synths make are defined below and go to the library opened
-// with dlopen, which SoundLibraryAhead starts on a thread of its own once
+// at run time, which SoundLibraryAhead starts on a thread of its own once
 // the window is open (that thread touches nothing of SDL; FluidSynth's own
 // SDL calls come later, from the calls below).  The first call waits for the load to be done.
 // When the library cannot be opened, one line says why, and every call
 // fails as FluidSynth's own do: there is no synth, so no music.
+#include "host.h"
+
 #include <fluidsynth.h>
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <mutex>
@@ -74,22 +75,22 @@ bool loaded = false;
 std::once_flag loading;
 
 void Load() {
-    // The soname of Debian's libfluidsynth3, the package the game depends on.
-    void *lib = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+    const char *file = HostFluidSynthLibrary();
+    std::string why;
+    void *lib = HostLoadLibrary(file, &why);
     if (!lib) {
-        const char *why = dlerror();
-        std::fprintf(stderr, "velmora: no music: %s\n", why ? why : "libfluidsynth.so.3 does not load");
+        std::fprintf(stderr, "velmora: no music: %s\n", why.c_str());
         return;
     }
     Calls found;
     const char *missing = nullptr;
 #define VELMORA_FLUID_FIND(ret, name, params, args, fail)                  \
-    found.name = reinterpret_cast<ret(*) params>(dlsym(lib, #name));       \
+    found.name = reinterpret_cast<ret(*) params>(HostLibraryFunction(lib, #name));       \
     if (!found.name && !missing) missing = #name;
     VELMORA_FLUID_CALLS(VELMORA_FLUID_FIND)
 #undef VELMORA_FLUID_FIND
     if (missing) {
-        std::fprintf(stderr, "velmora: no music: libfluidsynth.so.3 has no %s\n", missing);
+        std::fprintf(stderr, "velmora: no music: %s has no %s\n", file, missing);
         return;
     }
     calls = found;

@@ -7,6 +7,7 @@
 // thread started at A_Init and is waited for before the first mix or music
 // load, so that two identical runs give identical files.
 #include "fluid/snd_fluid.h"
+#include "host.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>
@@ -74,12 +75,13 @@ bool UsableSoundfont(const std::string &path) {
 }
 
 std::string FindSoundfont() {
+    const std::string dir = HostSoundfontDir();
     if (const char *env = std::getenv("VELMORA_SOUNDFONT"); env && *env) {
         if (UsableSoundfont(env)) return env;
+        const std::string shown = dir.substr(0, dir.size() - 1);   // without its slash
         std::fprintf(stderr, "velmora: VELMORA_SOUNDFONT=%s is not a readable soundfont; "
-                             "looking in /usr/share/sounds/sf2\n", env);
+                             "looking in %s\n", env, shown.c_str());
     }
-    const std::string dir = "/usr/share/sounds/sf2/";
     for (const char *name : {"default-GM.sf2", "TimGM6mb.sf2", "FluidR3_GM.sf2"})
         if (UsableSoundfont(dir + name)) return dir + name;
     std::vector<std::string> others;

@@ -1,12 +1,11 @@
 // pacing.cpp -- frames on a fixed timer grid: the loop sleeps until each
 // frame's deadline, or lets a swap that waits for the display pace it.
+#include "host.h"
 #include "internal.h"
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -20,21 +19,10 @@
 
 typedef int64_t Nanos;
 
-static Nanos Now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<Nanos>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+static Nanos Now() { return HostNowNs(); }
 
-// Sleeps until the absolute time given, on the clock Now() reads: one
-// system call, no spinning.  A signal that interrupts the sleep resumes it.
-static void SleepUntil(Nanos target) {
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(target / 1000000000);
-    ts.tv_nsec = static_cast<long>(target % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
+// Sleeps until the absolute time given, on the clock Now() reads.
+static void SleepUntil(Nanos target) { HostSleepUntilNs(target); }
 
 static Nanos gridStart, lastPace;
 static long gridIndex;

@@ -1,5 +1,6 @@
 // snd_dma.cpp -- the desktop's sound device: SDL's audio device in the
 // window, and the thread that watches it.
+#include "host.h"
 #include "snd_local.h"
 
 #include <SDL.h>
@@ -11,14 +12,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace snd {
@@ -54,7 +50,7 @@ constexpr auto kRetry = std::chrono::seconds(1);
 // to kRetryMost: with no server and no card an attempt costs SDL's whole
 // audio start (ALSA reads its configuration, a hotplug thread starts), about
 // a hundredth of a second of CPU.  A server's socket or a card that appears
-// meanwhile brings the next attempt forward to the next look (Signs).
+// meanwhile brings the next attempt forward to the next look (HostAudioSigns).
 constexpr auto kRetryMost = std::chrono::seconds(16);
 // A device that has played nothing that could be heard for this long is
 // closed until a sound wants it: the sound server's client otherwise wakes
@@ -111,85 +107,9 @@ SDL_AudioDeviceID OpenDefault() {
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-// ALSA's library explains a missing card at length on standard error, on
-// every attempt; SDL's own error says enough.  Its handler is set once,
-// through the library SDL has loaded.
-extern "C" void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
-void HushAlsa(bool load = false) {
-    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    using SetHandler = int (*)(Handler);
-    if (void *lib = dlopen("libasound.so.2", RTLD_LAZY | (load ? 0 : RTLD_NOLOAD)))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
-            set(QuietAlsa);
-}
-
-bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
-
-// The user's runtime folder, where a sound server's socket lives.
-std::string RuntimeDir() {
-    if (const char *x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return x;
-    return "/run/user/" + std::to_string(getuid());
-}
-
-// Why no device opened, in the words a player can act on.
-std::string Cause(const char *sdlError) {
-    if (const char *forced = std::getenv("SDL_AUDIODRIVER"); forced && *forced)
-        return std::string("SDL_AUDIODRIVER=") + forced + ": " + sdlError;
-    const std::string runtime = RuntimeDir();
-    std::string server;
-    if (const char *ps = std::getenv("PULSE_SERVER"); ps && *ps) {
-        // A socket named there that is not there is a server that is not running.
-        const std::string named = std::strncmp(ps, "unix:", 5) == 0 ? ps + 5 : ps;
-        if (named[0] != '/' || Exists(named)) server = ps;
-    } else if (Exists(runtime + "/pulse/native"))
-        server = runtime + "/pulse/native";
-    else if (Exists(runtime + "/pipewire-0"))
-        server = runtime + "/pipewire-0";
-    bool card = false;
-    if (DIR *d = opendir("/dev/snd")) {
-        while (dirent *e = readdir(d))
-            if (std::strncmp(e->d_name, "pcmC", 4) == 0 && e->d_name[std::strlen(e->d_name) - 1] == 'p')
-                card = true;
-        closedir(d);
-    }
-    if (!server.empty()) return "the sound server at " + server + " does not take a stream: " + sdlError;
-    if (card) return std::string("no sound server is running and the sound card does not open: ") + sdlError;
-    return "no sound server is running and there is no sound card";
-}
-
-// The places a sound server or a card shows up, as one number that changes
-// when one of them does: a socket made or made again (a server started,
-// restarted), a device node added.  A few stat calls: cheap enough to look
-// every second where opening a device is not.
-uint64_t Signs() {
-    const std::string runtime = RuntimeDir();
-    std::vector<std::string> places = {runtime + "/pulse/native", runtime + "/pipewire-0",
-                                       "/run/pulse/native", "/dev/snd"};
-    if (const char *r = std::getenv("PULSE_RUNTIME_PATH"); r && *r) places.push_back(std::string(r) + "/native");
-    if (const char *ps = std::getenv("PULSE_SERVER"); ps && *ps) {
-        const std::string named = std::strncmp(ps, "unix:", 5) == 0 ? ps + 5 : ps;
-        if (!named.empty() && named[0] == '/') places.push_back(named);
-    }
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) {
-        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
-    };
-    for (const std::string &p : places) {
-        struct stat st;
-        if (stat(p.c_str(), &st) != 0) {
-            mix(0);
-            continue;
-        }
-        mix(uint64_t(st.st_ino));
-        mix(uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec));
-        mix(uint64_t(st.st_ctim.tv_sec) * 1000000000ull + uint64_t(st.st_ctim.tv_nsec));
-    }
-    return h;
-}
-
 // When the watcher next tries to open a device while none plays: a second
 // after a loss, then twice as long after each attempt that found nothing
-// (kRetryMost at most), and at once when Signs changed since the last one.
+// (kRetryMost at most), and at once when HostAudioSigns changed since the last one.
 struct RetryClock {
     std::chrono::steady_clock::duration wait = kRetry;
     std::chrono::steady_clock::time_point next, look;
@@ -198,21 +118,21 @@ struct RetryClock {
         const auto now = std::chrono::steady_clock::now();
         wait = kRetry;
         next = look = now + kRetry;
-        signs = Signs();
+        signs = HostAudioSigns();
     }
     bool Due() {
         const auto now = std::chrono::steady_clock::now();
         if (now >= next) return true;
         if (now < look) return false;
         look = now + kRetry;
-        const uint64_t seen = Signs();
+        const uint64_t seen = HostAudioSigns();
         if (seen == signs) return false;
         wait = kRetry;
         return true;
     }
     void Failed() {
         const auto now = std::chrono::steady_clock::now();
-        signs = Signs();
+        signs = HostAudioSigns();
         next = now + wait;
         look = now + kRetry;
         wait = std::min<std::chrono::steady_clock::duration>(wait * 2, kRetryMost);
@@ -233,7 +153,7 @@ bool TryOpen(std::string *why) {
         device = OpenDefault();
     }
     if (!device) {
-        if (why) *why = Cause(SDL_GetError());
+        if (why) *why = HostNoAudioCause(SDL_GetError());
         if (driverUp) SDL_AudioQuit();
         driverUp = false;
         return false;
@@ -431,22 +351,10 @@ bool DeviceMayPlay(bool headless) { return !headless; }
 void OpenDevice(bool othersRunning) {
     // The first attempt is made here, before the watcher runs, so that a
     // game with a device starts with its sound; everything else belongs to
-    // the watcher.  ALSA's complaints go to /dev/null for this first
-    // attempt (its handler is set only once SDL has loaded the library),
-    // unless another thread may be saying something: then the handler is
-    // set first, through the library SDL is about to load.
-    if (othersRunning) HushAlsa(true);
-    std::fflush(stderr);
-    const int savedErr = othersRunning ? -1 : dup(2);
-    const int devNull = othersRunning ? -1 : open("/dev/null", O_WRONLY);
-    if (savedErr >= 0 && devNull >= 0) dup2(devNull, 2);
+    // the watcher.  The system's own complaints about a missing device are
+    // kept off standard error for it.
     std::string why;
-    const bool playing = TryOpen(&why);
-    HushAlsa();
-    std::fflush(stderr);
-    if (savedErr >= 0 && devNull >= 0) dup2(savedErr, 2);
-    if (savedErr >= 0) close(savedErr);
-    if (devNull >= 0) close(devNull);
+    const bool playing = HostOpenAudioQuietly(othersRunning, TryOpen, &why);
     if (!playing && !why.empty())
         std::fprintf(stderr, "velmora: no audio device (%s); running without sound until one appears\n",
                      why.c_str());

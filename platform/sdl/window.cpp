@@ -1,6 +1,7 @@
 // window.cpp -- the SDL window: its size, place and fullscreen state, its
 // events, the live mouse and where the picture stands in it.
 #include "focus.h"
+#include "host.h"
 #include "internal.h"
 
 #include <SDL.h>
@@ -298,11 +299,7 @@ static void WaitForFrame() {
 // Error box
 // ---------------------------------------------------------------------------
 
-static bool HaveDisplay() {
-    const char *x = std::getenv("DISPLAY"), *w = std::getenv("WAYLAND_DISPLAY");
-    const char *forced = std::getenv("SDL_VIDEODRIVER");
-    return (x && *x) || (w && *w) || (forced && *forced);
-}
+static bool HaveDisplay() { return HostDisplayNamed(); }
 
 // The line always goes to standard error as well, so that a refusal shows
 // in a terminal or a log even when the box cannot be seen.

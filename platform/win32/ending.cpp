@@ -1,0 +1,88 @@
+// ending.cpp -- a run ended from outside, on Windows: Ctrl+C or Ctrl+Break
+// in the console, the console closed, the user logging off or the system
+// shutting down, and a display that went away.
+//
+// Ctrl+C and Ctrl+Break end the game as the close box does (which comes as
+// WM_CLOSE, a quit event): the frames left run, the shutdown saves the
+// records, the status is 0.  Closing the console, logging off and shutting
+// down give the process only a moment once the handler returns, so the
+// records are saved in the handler itself, as for a lost display, and the
+// process leaves.  WM_ENDSESSION reaches the window the same way.  An end
+// asked for before the records were read writes nothing: defaults must
+// never replace real records.  A second Ctrl+C while the first is being
+// handled ends the run at once.
+#include "demo.h"
+#include "internal.h"
+#include "trace.h"
+
+#include <SDL.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+static std::atomic<int> endAsked;      // the console event that asked for the end, + 1
+static std::atomic<bool> recordsRead;
+static std::atomic<bool> ending;
+
+static void WriteStderr(const char *text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+// Saves what must be saved and leaves at once.
+[[noreturn]] static void EndNow(const char *why, int status) {
+    if (ending.exchange(true)) ExitProcess(static_cast<UINT>(status));
+    if (recordsRead) SessionEndCallback();
+    TraceAbandon();
+    AbandonRecording(false);
+    std::fprintf(stderr, "velmora: %s; %s\n", why, recordsRead ? "the records are saved" : "nothing written");
+    std::fflush(stderr);
+    ExitProcess(static_cast<UINT>(status));
+}
+
+static BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        if (!recordsRead || endAsked) {
+            WriteStderr(recordsRead ? "velmora: ended at once by a second signal\n"
+                                    : "velmora: ended by a signal before the records were read; nothing written\n");
+            ExitProcess(130);
+        }
+        endAsked = static_cast<int>(event) + 1;
+        {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        EndNow("the console was closed", 0);
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        EndNow("the session is ending", 0);
+    default:
+        return FALSE;
+    }
+}
+
+static void SDLCALL OnWindowMessage(void *, void *, unsigned int message, Uint64 wParam, Sint64) {
+    if (message == WM_ENDSESSION && wParam) EndNow("the session is ending", 0);
+}
+
+void InstallEndHandlers() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    SDL_SetWindowsMessageHook(OnWindowMessage, nullptr);
+}
+
+void NoteRecordsRead() { recordsRead = true; }
+
+bool EndSignalled() { return endAsked != 0; }
+
+// The handler posts the quit event itself (it runs on a thread of its own).
+void StartEndWatcher() {}
+
+[[noreturn]] void EndOnLostDisplay() { EndNow("the connection to the display was lost", 1); }

@@ -1,0 +1,69 @@
+// files.cpp -- the executable's folder, the preference folder and the
+// single-instance lock, on Windows.
+#include "internal.h"
+#include "wide.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+// The folder the program was started from, with a trailing '/' (which
+// Windows takes as well as '\\', and which the shared code appends).
+std::string ExecutableDir() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &buf[0], static_cast<DWORD>(buf.size()));
+        if (n == 0) return "./";
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    const size_t cut = buf.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return "./";
+    return Narrow(buf.substr(0, cut)) + "/";
+}
+
+// %APPDATA%\Velmora, made if need be, with a trailing '/'; empty when
+// there is none.
+std::string PreferenceDir() {
+    PWSTR roaming = nullptr;
+    std::wstring dir;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &roaming) == S_OK && roaming)
+        dir = roaming;
+    CoTaskMemFree(roaming);
+    if (dir.empty()) return "";
+    dir += L"\\Velmora";
+    if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return "";
+    return Narrow(dir) + "/";
+}
+
+// ---------------------------------------------------------------------------
+// Single-instance lock, keyed on the application name: a named mutex of the
+// user's session, held for the life of the process.  Windows lets go of it
+// when the process ends, however it ends.
+// ---------------------------------------------------------------------------
+
+bool W_Lock(const char *name) {
+    static HANDLE held;
+    if (held) return true;
+    std::string base = name && *name ? name : "app";
+    for (char &c : base) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    const std::wstring mutexName = L"Local\\velmora-lock-" + Widen(base);
+    HANDLE h = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    // A lock we cannot even make says nothing about other copies: run
+    // without it rather than refuse to start.
+    if (!h) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h);
+        return false;
+    }
+    held = h;   // never closed: the lock lasts as long as the process
+    return true;
+}
