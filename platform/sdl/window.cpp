@@ -513,7 +513,7 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
     // The game takes no typed text, so the X input method's compose table
     // (thousands of lines parsed while SDL opens the input method, a third
     // of SDL's start on X11) is left unread.
-    if (!offscreen) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    if (!offscreen) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (offscreen) {
             std::fprintf(stderr, "%s: no offscreen surface: %s\n", name.c_str(), SDL_GetError());

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <windows.h>
+#include <timeapi.h>
 
 #include <fcntl.h>
 #include <io.h>
