@@ -1,5 +1,6 @@
 // main.cpp -- the process entry: options, the three callbacks, the end.
 #include "demo.h"
+#include "host.h"
 #include "internal.h"
 #include "outfile.h"
 #include "trace.h"
@@ -137,7 +138,10 @@ static void RefuseClashingOutputs() {
         {"--replay", g_opt.replay, false},
     };
     if (const char *sf = std::getenv("VELMORA_SOUNDFONT"); sf && *sf) files.push_back({"the soundfont", sf, false});
-    files.push_back({"the soundfont folder", "/usr/share/sounds/sf2", false, true});
+    if (std::string sf2 = HostSoundfontDir(); !sf2.empty()) {
+        sf2.pop_back();   // its trailing slash
+        files.push_back({"the soundfont folder", sf2, false, true});
+    }
     std::vector<RunFile> outputs = {
         {"--trace", g_opt.trace, true},
         {"--record", g_opt.record, true},

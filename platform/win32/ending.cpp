@@ -9,9 +9,10 @@
 // records are saved in the handler itself, as for a lost display, and the
 // process leaves.  WM_ENDSESSION reaches the window the same way.  An end
 // asked for before the records were read writes nothing: defaults must
-// never replace real records.  A second Ctrl+C while the first is being
-// handled ends the run at once.
+// never replace real records.  A second Ctrl+C within 2 s of the first is
+// the same request again and is ignored; a later one ends the run at once.
 #include "demo.h"
+#include "host.h"
 #include "internal.h"
 #include "trace.h"
 
@@ -25,6 +26,8 @@
 static std::atomic<int> endAsked;      // the console event that asked for the end, + 1
 static std::atomic<bool> recordsRead;
 static std::atomic<bool> ending;
+static std::atomic<int64_t> firstAsked;   // HostNowNs() when the first came
+static constexpr int64_t REPEAT_NS = 2000000000LL;
 
 static void WriteStderr(const char *text) {
     std::fputs(text, stderr);
@@ -46,11 +49,13 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+        if (recordsRead && endAsked && HostNowNs() - firstAsked < REPEAT_NS) return TRUE;
         if (!recordsRead || endAsked) {
             WriteStderr(recordsRead ? "velmora: ended at once by a second signal\n"
                                     : "velmora: ended by a signal before the records were read; nothing written\n");
             ExitProcess(130);
         }
+        firstAsked = HostNowNs();
         endAsked = static_cast<int>(event) + 1;
         {
             SDL_Event e{};

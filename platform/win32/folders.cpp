@@ -1,6 +1,6 @@
-// files.cpp -- the executable's folder, the preference folder and the
-// single-instance lock, on Windows.
-#include "internal.h"
+// folders.cpp -- the executable's folder, the user's preference folder and
+// the single-instance lock (Windows).
+#include "../sys.h"
 #include "wide.h"
 
 #include <windows.h>
@@ -29,6 +29,10 @@ std::string ExecutableDir() {
 // %APPDATA%\Velmora, made if need be, with a trailing '/'; empty when
 // there is none.
 std::string PreferenceDir() {
+    static std::string chosenDir;
+    static bool chosen;
+    if (chosen) return chosenDir;
+    chosen = true;
     PWSTR roaming = nullptr;
     std::wstring dir;
     if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &roaming) == S_OK && roaming)
@@ -37,7 +41,8 @@ std::string PreferenceDir() {
     if (dir.empty()) return "";
     dir += L"\\Velmora";
     if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return "";
-    return Narrow(dir) + "/";
+    chosenDir = Narrow(dir) + "/";
+    return chosenDir;
 }
 
 // ---------------------------------------------------------------------------
@@ -46,24 +51,28 @@ std::string PreferenceDir() {
 // when the process ends, however it ends.
 // ---------------------------------------------------------------------------
 
-bool W_Lock(const char *name) {
+LockResult LockInstance(const std::string &appName, std::string *why) {
     static HANDLE held;
-    if (held) return true;
-    std::string base = name && *name ? name : "app";
+    if (held) return LOCK_TAKEN;
+    // The application name with anything but letters, digits, '-' and '_'
+    // turned into '_'.
+    std::string base = appName.empty() ? "app" : appName;
     for (char &c : base) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
         if (!plain) c = '_';
     }
+    // Local\: the user's own session; another user's copy is not this one.
     const std::wstring mutexName = L"Local\\velmora-lock-" + Widen(base);
     HANDLE h = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-    // A lock we cannot even make says nothing about other copies: run
-    // without it rather than refuse to start.
-    if (!h) return true;
+    if (!h) {
+        if (why) *why = "cannot make the lock that keeps one copy running (error " + std::to_string(GetLastError()) + ")";
+        return LOCK_UNUSABLE;
+    }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(h);
-        return false;
+        return LOCK_BUSY;
     }
     held = h;   // never closed: the lock lasts as long as the process
-    return true;
+    return LOCK_TAKEN;
 }
