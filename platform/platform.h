@@ -3,7 +3,8 @@
 // Everything the game knows of windows, pictures, batches, sound, music and
 // files is declared here.  Nothing of SDL, OpenGL, FluidSynth or PhysFS is
 // visible through this header.  The game in turn provides the three
-// callbacks declared at the end and the trace-state writer.
+// callbacks declared at the end, the trace-state writer and the list of the
+// places a player can click now.
 #pragma once
 
 #include <cstdint>

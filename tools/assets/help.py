@@ -69,11 +69,14 @@ SCREENS = [
         ("h", "KEYS"),
         ("p", "F1 shows this page; the game waits meanwhile. F11 or Alt+Enter: fullscreen. "
               "Escape quits the game at once, even in a match."),
+        ("p", "No mouse: the arrows, Tab, Home and End move the frame; Return or Space "
+              "clicks; 1 to 7 pick a card; Backspace takes back; M opens the menu. A pad: "
+              "d-pad or stick, A clicks, B takes back, Y opens the menu, Back held quits."),
     ],
 ]
 FOOT = [
-    "Page Down or click: next page    \u00b7    F1 or Escape: back to the game",
-    "Click, F1 or Escape: back to the game",
+    "Page Down, Return or click: next page    \u00b7    F1 or Escape: back to the game",
+    "Return, click, F1 or Escape: back to the game",
 ]
 
 
