@@ -227,9 +227,9 @@ void SynthInit(bool headless, bool wanted) {
     S.settings = new_fluid_settings();
     // In the window only the instruments a piece selects are read from the
     // soundfont: a 148 MB General MIDI set then costs what the music uses.
-    // A file written headless keeps the whole font loaded, as it always
-    // has: FluidSynth rounds a few samples differently when it loads them on
-    // demand, and the file stays what earlier builds wrote.
+    // A file written headless keeps the whole font loaded: FluidSynth rounds
+    // a few samples differently when it loads them on demand, and a demo's
+    // file is to stay the same, byte for byte.
     FluidSettings(S.settings, !headless);
     if (headless)
         S.thread = std::thread([&S] {

@@ -11,8 +11,8 @@
 // the lookup and the decoder give on the game's thread: the same calls,
 // made sooner (and, when the software renderer draws, the texels its upload
 // would convert them into).  A picture not yet begun when asked for is decoded by the
-// game's thread as before.  Pictures nobody asked for by the first frame
-// presented are dropped (a later load decodes them as it always did), so
+// game's thread itself.  Pictures nobody asked for by the first frame
+// presented are dropped (a later load decodes them on the game's thread), so
 // nothing stays held.  Headless runs do none of this.
 #include "internal.h"
 #include "soft/raster.h"
