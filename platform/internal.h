@@ -11,7 +11,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Command line (core.cpp)
+// Command line (parsed by main.cpp, kept in core.cpp)
 // ---------------------------------------------------------------------------
 
 struct Screenshot {
@@ -195,7 +195,7 @@ void R_Present();
 void R_ReadPixels(std::vector<uint8_t> &rgba);
 
 // ---------------------------------------------------------------------------
-// Window and live input (window.cpp): SDL.
+// Window and live input (sdl/window.cpp; web/web_window.cpp)
 // ---------------------------------------------------------------------------
 
 struct LiveInput {
@@ -316,7 +316,7 @@ bool H_Shown();
 void H_Closing();
 
 // ---------------------------------------------------------------------------
-// Sound (audio.cpp; snd_local.h maps the other sound files)
+// Sound (snd_front.cpp; snd_local.h maps the other sound files)
 // ---------------------------------------------------------------------------
 
 // Opens the mixer: a device in the window, none headless (then, with
