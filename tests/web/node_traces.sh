@@ -4,7 +4,9 @@
 # Every run listed in the demo digest files (tests/demos, tests/robust/demos,
 # tools/gallery; see tests/demo_digests.sh), replayed by the native build and
 # by the Node build: the traces, the user.dat left behind and the exit
-# status must be the same, byte for byte.  Then a few command lines that
+# status must be the same, byte for byte; and each again with --audio-out
+# under a user.dat that sets the music to 0: where it stays there, the
+# sound files too.  Then a few command lines that
 # must fail, failing the same way, a root whose data is a plain folder
 # instead of the pack, and screenshots with the same pixels.
 set -uo pipefail
@@ -28,6 +30,7 @@ compare() {
         [ $side = node ] && cmd=(node "$js")
         local args=("$@")
         args=("${args[@]//@ROOT@/$root}")
+        args=("${args[@]//@AUDIO@/$root.wav}")
         "${cmd[@]}" "${args[@]//@TRACE@/$root.jsonl}" >"$root.out" 2>"$root.err"
         echo "exit $?" >>"$root.out"
     done
@@ -40,6 +43,15 @@ compare() {
         fi
         if [ -f "$a/user.dat" ] || [ -f "$b/user.dat" ]; then
             cmp "$a/user.dat" "$b/user.dat" 2>&1 | head -n 1
+        fi
+        # The sound, where the music stayed at 0 all along (the Node build
+        # has no synthesiser): the effects, their volumes and the limiter.
+        if [ -f "$a.wav" ] || [ -f "$b.wav" ]; then
+            if grep -q '"bgm":[1-9]' "$a.jsonl"; then
+                echo "(the music is raised: the sound not compared)" >"$work/$n.note"
+            else
+                cmp "$a.wav" "$b.wav" 2>&1 | head -n 1
+            fi
         fi
     } >"$work/$n.diff"
 }
@@ -57,6 +69,11 @@ for folder in tests/demos tests/robust/demos tools/gallery; do
         [ "$frames" != - ] && args+=(--frames "$frames")
         what[n]="$folder/$demo"
         compare "$n" "$userdat" pack_root "${args[@]}" &
+        n=$((n + 1))
+        # Again with --audio-out and the music set to 0 in user.dat.
+        quiet=${userdat/#-/0064000000000000000000000000000000}
+        what[n]="$folder/$demo, its sound with the music at 0"
+        compare "$n" "00${quiet:2}" pack_root "${args[@]}" --audio-out @AUDIO@ &
         n=$((n + 1))
     done <"$source/$folder/digests"
 done
@@ -129,7 +146,7 @@ for ((i = 0; i < n; i++)); do
         sed 's/^/    /' "$work/$i.diff"
         status=1
     else
-        echo "same ${what[i]}"
+        echo "same ${what[i]} $(cat "$work/$i.note" 2>/dev/null)"
     fi
 done
 exit $status
