@@ -114,6 +114,9 @@ for d, _, names in os.walk(os.path.join(site, "data")):
     for n in names:
         p = os.path.join(d, n)
         sizes[os.path.relpath(p, site)] = os.path.getsize(p)
+for n in os.listdir(os.path.join(site, "music")):
+    if n.endswith(".ogg"):
+        sizes["music/" + n] = os.path.getsize(os.path.join(site, "music", n))
 for n in ("velmora.js", "velmora.wasm"):
     sizes[n] = os.path.getsize(os.path.join(site, n))
 page = os.path.join(site, "index.html")

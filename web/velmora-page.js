@@ -205,7 +205,7 @@
     audio.audioWorklet.addModule('sound-worklet.js').then(() => {
       worklet = new AudioWorkletNode(audio, 'velmora-sound', {outputChannelCount: [2]});
       worklet.connect(audio.destination);
-      for (const p of pieces.values()) if (p.playing) startPiece(p);
+      page.soundOut = worklet;
     }).catch(() => { audio = null; });
     quietWhenAway();
   }
@@ -223,84 +223,12 @@
   window.addEventListener('blur', quietWhenAway);
   window.addEventListener('focus', quietWhenAway);
 
-  // ---- music: each piece rendered at build time as two passes ------------
-  // The first pass is the intro, the second (which begins with the first's
-  // reverb still ringing, as on the desktop) loops for ever.  The game says
-  // which piece plays and how loud; a piece heard before the first gesture
-  // begins from its start once sound starts.
-  const pieces = new Map();   // handle -> {name, gain, playing, node, source, token}
-  const decoded = {};         // name -> Promise of its AudioBuffer (or null)
-  let passes = null;          // name -> frames of one pass
-  let musicBus = null;        // every piece's gain into this, this into the speakers
-  function piece(name) {
-    if (!passes) passes = fetch('music/passes.json').then((r) => r.ok ? r.json() : {}).catch(() => ({}));
-    if (!decoded[name])
-      decoded[name] = Promise.all([fetch('music/' + name + '.ogg').then((r) => {
-        if (!r.ok) throw new Error(r.status);
-        return r.arrayBuffer();
-      }).then((b) => audio.decodeAudioData(b)), passes]).catch(() => [null, {}]);
-    return decoded[name];
-  }
-  function stopPiece(p) {
-    p.token = null;
-    if (p.source) { try { p.source.stop(); } catch (e) {} p.source.disconnect(); p.source = null; }
-  }
-  function startPiece(p) {
-    stopPiece(p);
-    if (!audio || !worklet) return;
-    if (!musicBus) {
-      musicBus = Module.velmoraPage.musicOut = audio.createGain();
-      musicBus.connect(audio.destination);
-    }
-    if (!p.node) {
-      p.node = audio.createGain();
-      p.node.gain.value = p.gain;
-      p.node.connect(musicBus);
-    }
-    const token = p.token = {};
-    piece(p.name).then(([buffer, pass]) => {
-      if (p.token !== token || !buffer) return;
-      const frames = pass[p.name] | 0;
-      const src = audio.createBufferSource();
-      src.buffer = buffer;
-      if (frames > 0 && buffer.length >= 2 * frames) {
-        src.loop = true;
-        src.loopStart = frames / buffer.sampleRate;
-        src.loopEnd = 2 * frames / buffer.sampleRate;
-      }
-      src.connect(p.node);
-      src.start();
-      p.source = src;
-      document.body.dataset.music = p.name;
-    });
-  }
-  function music(what, handle, name, value) {
-    let p = pieces.get(handle);
-    if (what === 'load') {
-      if (p) release(p);
-      pieces.set(handle, {name, gain: 1, playing: false, node: null, source: null, token: null});
-    } else if (!p) {
-      return;
-    } else if (what === 'release') {
-      release(p);
-      pieces.delete(handle);
-    } else if (what === 'play') {
-      p.playing = true;
-      startPiece(p);
-    } else if (what === 'volume') {
-      p.gain = value;
-      if (p.node) {
-        // Glides over 256 frames, as the desktop's volume changes.
-        const g = p.node.gain, now = audio.currentTime;
-        g.cancelScheduledValues(now);
-        g.setValueAtTime(g.value, now);
-        g.linearRampToValueAtTime(value, now + 256 / 44100);
-      }
-    }
-  }
-  function release(p) {
-    stopPiece(p);
-    if (p.node) p.node.disconnect();
+  // ---- music --------------------------------------------------------------
+  // The game decodes the pieces itself (music/*.ogg, rendered at build time)
+  // and mixes them with the effects; the page only fetches the files and
+  // notes what plays and how loud it was decoded (for the tests).
+  function music(what, handle, name) {
+    if (what === 'play') document.body.dataset.music = name;
   }
 
   // ---- the frame clock ----------------------------------------------------
@@ -417,7 +345,9 @@
         document.body.dataset.frames = 'started';
       }
     },
-    audio(ptr, frames) {
+    musicPeak: 0,
+    audio(ptr, frames, peak) {
+      page.musicPeak = Math.max(page.musicPeak, peak);
       if (!worklet || audio.state !== 'running') return;
       const s = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * 2);
       const f = new Float32Array(frames * 2);
@@ -425,8 +355,9 @@
       worklet.port.postMessage(f, [f.buffer]);
     },
     music,
-    // Whether a data file (a game path) is still on its way.
+    // Whether a data file (a game path) or a piece's file is still on its way.
     pending: (path) => pending.has('data/' + path),
+    arriving: (name) => pending.has(name),
     error(text) { show(text); },
   };
 
@@ -450,7 +381,7 @@
   const gameRoot = '/game/share/velmora/';
   const FIRST = ['data/cgrp/title.png', 'data/csnd/title.mid', 'data/csnd/battle.mid',
                  'data/csnd/cursor.wav', 'data/csnd/decide.wav', 'data/csnd/select.wav'];
-  const pending = new Set(Object.keys(files).filter((f) => f.startsWith('data/')));
+  const pending = new Set(Object.keys(files).filter((f) => f.startsWith('data/') || f.startsWith('music/')));
   let fsReady = false, early = [];
   const loading = document.getElementById('loading');
   const bar = loading.querySelector('span');

@@ -247,16 +247,20 @@ print(flat, off, worst)`, shot, game]);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);
     console.log(`match started at frame ${match.f}`);
     const before = await playRound(page, (x, y) => click(page, x, y));
-    // The first click started the sound: the piece of music is heard.
-    // Headless chromium without a sound device does not always start the
-    // audio worklet; where it does, the music must be heard.
-    const sounding = await page.waitForFunction(() => Module.velmoraPage.musicOut, null, { timeout: 10000 })
+    // The first click started the sound: the piece of music is decoded as
+    // it plays and mixed with the effects into what is heard.  Headless
+    // chromium without a sound device does not always start the audio
+    // worklet; where it does, the mix must be heard.
+    await page.waitForFunction(() => Module.velmoraPage.musicPeak > 1e-3, null, { timeout: 20000 });
+    console.log(`music ${await page.evaluate(() => document.body.dataset.music)} decoded, ` +
+                `peak ${(await page.evaluate(() => Module.velmoraPage.musicPeak)).toFixed(4)}`);
+    const sounding = await page.waitForFunction(() => Module.velmoraPage.soundOut, null, { timeout: 10000 })
       .then(() => true, () => false);
     if (!sounding) {
-      console.log('the browser started no audio worklet: music not checked');
+      console.log('the browser started no audio worklet: the output not checked');
     } else {
       const level = await page.evaluate(() => new Promise((done) => {
-        const out = Module.velmoraPage.musicOut;
+        const out = Module.velmoraPage.soundOut;
         const probe = out.context.createAnalyser();
         out.connect(probe);
         const data = new Float32Array(probe.fftSize);
@@ -269,8 +273,8 @@ print(flat, off, worst)`, shot, game]);
           else setTimeout(look, 50);
         })();
       }));
-      console.log(`music ${await page.evaluate(() => document.body.dataset.music)}, peak ${level.toFixed(4)}`);
-      assert.ok(level > 1e-3, 'the music is silent');
+      console.log(`the output's peak ${level.toFixed(4)}`);
+      assert.ok(level > 1e-3, 'the sound is silent');
     }
 
     // The records survive a reload: the page saves them as it goes.
