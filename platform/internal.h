@@ -354,10 +354,17 @@ std::string UserFilePath(const char *name);
 LockResult LockUserRecords(std::string *why);
 // Whether a save of the records failed (the run then ends with status 1).
 bool UserFilesFailed();
+// Whether the records' save has been made, whatever came of it (safe from
+// any thread).
+bool UserFilesWritten();
 
 // ---------------------------------------------------------------------------
 // Window handle for the renderer (window.cpp).
 // ---------------------------------------------------------------------------
+
+// Shuts the connection to the display, from any thread, so that a call
+// waiting on a server that does not answer fails (window.cpp).
+void W_CutDisplay();
 
 struct SDL_Window;
 // The window or offscreen surface opened by W_Open; null before it.

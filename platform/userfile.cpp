@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -40,8 +41,10 @@ LockResult LockUserRecords(std::string *why) {
 }
 
 static bool failedSave;
+static std::atomic<bool> saveMade;
 
 bool UserFilesFailed() { return failedSave; }
+bool UserFilesWritten() { return saveMade; }
 
 int ReadUserFile(const char *name, void *buf, int size) {
     const std::string path = UserFilePath(name);
@@ -84,6 +87,7 @@ int WriteUserFile(const char *name, const void *buf, int size) {
         }
     }
     if (written < 0) failedSave = true;
+    saveMade = true;
     if (TraceOn()) TraceCall("[\"file_write\"," + JsonString(name) + "," + std::to_string(written) + "]");
     return written;
 }

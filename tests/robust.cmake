@@ -108,7 +108,7 @@ endif()
 # killed under a running window.
 # ---------------------------------------------------------------------------
 
-foreach(case display_lost sigterm_window sighup_inactive sigint_headless before_records)
+foreach(case display_lost sigterm_window sighup_inactive sigint_headless before_records display_stopped)
   add_test(NAME faults_end_${case}
     COMMAND bash ${ROBUST_DIR}/end_faults.sh ${case} $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

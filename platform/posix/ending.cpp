@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -54,6 +55,7 @@ static void WriteStderr(const char *text) {
 static volatile sig_atomic_t firstSecond;   // CLOCK_MONOTONIC when the first came
 static volatile sig_atomic_t firstNano;
 static constexpr long long REPEAT_NS = 2000000000LL;
+static constexpr int CUT_AFTER_MS = 1200;   // the records saved within 2 s of the signal
 
 static long long NowNs() {
     timespec t{};
@@ -117,6 +119,13 @@ void StartEndWatcher() {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
+        // The frames left no longer touch the display, but one may be in
+        // a call to it already, which a stopped server never answers: if
+        // the records are not saved by then, the connection is cut and
+        // the lost display's ending saves them.
+        for (int waited = 0; waited < CUT_AFTER_MS && !UserFilesWritten(); waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!UserFilesWritten()) W_CutDisplay();
     }).detach();
 }
 
@@ -127,7 +136,9 @@ void StartEndWatcher() {
     // What the trace and recording hold so far stays as FILE.partial.
     TraceAbandon();
     AbandonRecording(false);
-    std::fprintf(stderr, "velmora: the connection to the display was lost; %s\n",
+    std::fprintf(stderr, "velmora: %s; %s\n",
+                 endSignal ? "the display did not answer as the run ended"
+                           : "the connection to the display was lost",
                  recordsRead ? "the records are saved" : "nothing written");
     std::fflush(stderr);
     _exit(1);

@@ -10,7 +10,9 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <sys/socket.h>
 #endif
+#include <atomic>
 #include <ctime>
 
 #include <algorithm>
@@ -186,6 +188,7 @@ static GetPropertyFn getProperty;
 static FreeFn xFree;
 static Display *x11Display;
 static ::Window x11Window;
+static std::atomic<int> x11Connection{-1};   // its socket, for W_CutDisplay
 
 static void FindX11() {
     SDL_SysWMinfo info;
@@ -199,6 +202,7 @@ static void FindX11() {
     xFree = reinterpret_cast<FreeFn>(SDL_LoadFunction(x11Library, "XFree"));
     x11Display = info.info.x11.display;
     x11Window = info.info.x11.window;
+    x11Connection = ConnectionNumber(x11Display);
     // Xlib's own handler of a lost connection calls exit(), which runs
     // destructors and may wait on threads: save the records and leave.
     using IOErrorFn = int (*)(Display *);
@@ -212,6 +216,7 @@ static void DropX11() {
     internAtom = nullptr;
     getProperty = nullptr;
     xFree = nullptr;
+    x11Connection = -1;
     x11Display = nullptr;
     if (x11Library) SDL_UnloadObject(x11Library);
     x11Library = nullptr;
@@ -270,6 +275,15 @@ static bool X11WindowManager() {
     if (data) xFree(data);
     return named;
 }
+
+// The ending was begun by a signal and a call to the server has not come
+// back (a server that was stopped): the connection is shut, so that the
+// call fails and the lost display's ending saves the records.  Safe from
+// any thread.
+void W_CutDisplay() {
+    const int fd = x11Connection.exchange(-1);
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
 #else
 static void FindX11() {}
 static void DropX11() {}
@@ -278,6 +292,7 @@ static bool X11InputArrived() { return true; }
 static bool X11WaitForInput(int64_t) { return true; }
 static unsigned long X11Requests() { return 0; }
 static bool X11WindowManager() { return false; }
+void W_CutDisplay() {}
 #endif
 
 // The window manager tells the size of its frame a moment after the window

@@ -12,6 +12,9 @@
 #   sigint_headless       SIGINT to a headless run
 #   before_records        SIGTERM to a copy held by the "already running" box,
 #                         before it read the records: ends at once, writes nothing
+#   display_stopped       SIGTERM, then SIGHUP, to a window whose X server is
+#                         stopped (SIGSTOP): the records are saved within 2 s
+#                         and the game ends without waiting on the server
 #
 # Every wait allows 15 s.  Exit 0 pass, 1 fail, 77 skipped.
 set -uo pipefail
@@ -182,6 +185,34 @@ before_records)
     cmp -s "$work/root/user.dat" <(printf '\x11\x22') || fail "the second copy wrote user.dat"
     kill -0 "$gpid" 2>/dev/null || fail "the first copy ended too"
     echo "ok: the refused copy ended ${took} ms after SIGTERM (status $status), user.dat untouched"
+    ;;
+
+display_stopped)
+    xserver
+    game first
+    frames first 30
+    kill -STOP "$xpid"
+    t0=$(date +%s%N)
+    kill -TERM "$gpid"
+    sleep 0.05
+    kill -HUP "$gpid"   # the same request again, as a log-out sends it
+    for _ in $(seq 300); do [ -f "$work/root/user.dat" ] && break; sleep 0.01; done
+    t1=$(date +%s%N)
+    saved_after=$(( (t1 - t0) / 1000000 ))
+    [ -f "$work/root/user.dat" ] || { kill -CONT "$xpid"; fail "no records 3 s after SIGTERM with the server stopped"; }
+    [ "$saved_after" -le 2000 ] || { kill -CONT "$xpid"; fail "the records took $saved_after ms"; }
+    ends "$gpid"
+    kill -CONT "$xpid"
+    # A frame caught in a call to the server when it stopped has the
+    # connection cut under it: the lost display's ending, status 1.
+    if [ "$status" != 0 ]; then
+        [ "$status" = 1 ] || fail "exit status $status"
+        grep -q "did not answer as the run ended; the records are saved" "$work/first.err" ||
+            fail "status 1 without the line that says why"
+    fi
+    saved
+    grep -q "second signal" "$work/first.err" && fail "the second signal ended the run at once"
+    echo "ok: records saved ${saved_after} ms after SIGTERM, the game gone ${took} ms after that (status $status), the server stopped"
     ;;
 
 *)
