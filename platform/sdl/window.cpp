@@ -63,7 +63,12 @@ static Uint32 lastPadInput;
 // The pad keeps the screen saver away as long as it is used, and a minute after.
 static constexpr Uint32 PAD_IDLE_MS = 60000;
 
+// Started once the first picture is up (1.6 ms of SDL's, kept out of the
+// window's start): a pad already plugged in is announced then.
+static bool padsTried;
+
 static void StartPads() {
+    padsTried = true;
     // The window's own rule decides when a pad counts (an inactive window
     // ignores it), so SDL hands its events over whatever has the focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -77,7 +82,7 @@ static void StopPads() {
     if (screensaverHeld) SDL_EnableScreenSaver();
     screensaverHeld = false;
     if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    padsStarted = false;
+    padsStarted = padsTried = false;
 }
 
 static int PadBit(Uint8 button) {
@@ -581,7 +586,6 @@ bool W_Open(const char *title, int width, int height, bool offscreen) {
         WaitForFrame();
         PlaceWindow(display);
         if (settings.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        StartPads();
     }
     minimised = hidden = hadFocus = focused = false;
     buttonsDown = pressedSince = releasedSince = pressedAgain = carried = reported = 0;
@@ -767,6 +771,7 @@ void W_Events(bool *closed) {
         if (!H_Event(e)) HandleEvent(e, closed);
     };
     static unsigned long requestsSeen;
+    if (!padsTried && !offscreenSurface && g_frame >= 1) StartPads();
     if (X11InputArrived() || presented) framesWithoutEvents = 0;
     const bool pump = framesWithoutEvents < PUMP_AFTER_EVENTS || connectionUsed ||
                       X11Requests() != requestsSeen;
