@@ -69,6 +69,28 @@ press_key() {
     xdotool key "$2"
 }
 
+# refused NAME PID WIN: the copy started as NAME shows its "already
+# running" box (dismissed as a user would) and ends with a non-zero status
+# while the window WIN stays.
+refused() {
+    local name=$1 pid=$2 win=$3 box
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        box=$(boxes_besides "$win" | head -n1)
+        if [ -n "$box" ]; then
+            sleep 0.3
+            press_key "$box" Return
+            sleep 0.3
+            kill -0 "$pid" 2>/dev/null && "$xtool" close "$box"
+        fi
+        sleep 0.1
+    done
+    finish "$pid" || return 1
+    [ "$status" != 0 ] || return 1
+    grep -qi "already running" "$work/$name.err" || return 1
+    kill -0 "$first" 2>/dev/null
+}
+
 # game NAME ARGS...: the game in the case's root.  An X server started
 # without -noreset turns clients away while it starts over after its last
 # client left (the test command's and own_display's keep going): a start
@@ -174,6 +196,85 @@ game_second_copy)
     finish "$first" || fail "the first copy does not end on Escape"
     [ "$status" = 0 ] || fail "the first copy exited with status $status"
     echo "ok: the second copy showed ${shown}exited with $status_second: $(head -n1 "$work/second.err")"
+    ;;
+
+game_locks)
+    # One window per user whatever its root, with no runtime folder too (the
+    # lock then lives in the preference folder, never in a shared /tmp);
+    # and one run per records file, whatever its runtime folder, windowed
+    # or headless.
+    need_display
+    mkdir -p "$work/home" "$work/other" "$work/run2"
+    chmod 700 "$work/run2"
+    ln -s "$build/data.bin" "$work/other/data.bin"
+    : >"$work/other/velmora.cfg"
+    start first env -u XDG_RUNTIME_DIR HOME="$work/home" "$velmora" --root "$work/root" --scale 1
+    first=$last_pid
+    win=$(window_of "$first") || fail "no window appeared"
+    start second env -u XDG_RUNTIME_DIR HOME="$work/home" "$velmora" --root "$work/other" --scale 1
+    refused second "$last_pid" "$win" || fail "a second window with no runtime folder was not refused"
+    # Another runtime folder, the same records.
+    start third env XDG_RUNTIME_DIR="$work/run2" "$velmora" --root "$work/root" --scale 1
+    refused third "$last_pid" "$win" || fail "a second window on the same records was not refused"
+    start fourth "$velmora" --headless --root "$work/root" --frames 10
+    finish "$last_pid" || fail "the headless run on the same records did not end"
+    [ "$status" = 1 ] || fail "the headless run on the same records exited with status $status"
+    grep -q "another copy of the game is using the records" "$work/fourth.err" || fail "no line from the headless run"
+    [ -f "$work/other/user.dat" ] && fail "the refused window wrote its records"
+    press_key "$win" Escape
+    finish "$first" || fail "the first copy does not end on Escape"
+    [ "$status" = 0 ] || fail "the first copy exited with status $status"
+    echo "ok"
+    ;;
+
+game_settings_guarded)
+    # velmora.cfg made read-only by the user stays as it is (one line; the
+    # run's status is not the settings' save).  A velmora.cfg that is a link
+    # is saved to its target, in the target's folder, the link kept; a pipe
+    # planted at the target's temporary name never holds the window, and a
+    # dead process's leftover there is removed.
+    need_display
+    printf 'fullscreen = 0\n' >"$work/root/velmora.cfg"
+    chmod 444 "$work/root/velmora.cfg"
+    game first --frames 30
+    finish "$last_pid" || fail "the run did not end"
+    [ "$status" = 0 ] || fail "exit status $status with a read-only velmora.cfg"
+    [ "$(cat "$work/root/velmora.cfg")" = "fullscreen = 0" ] || fail "the read-only velmora.cfg was replaced"
+    [ "$(stat -c %a "$work/root/velmora.cfg")" = 444 ] || fail "velmora.cfg is no longer read-only"
+    grep -q "did not save .*velmora.cfg: it is read-only" "$work/first.err" || fail "no line for the read-only velmora.cfg"
+    rm -f "$work/root/velmora.cfg"
+    mkdir "$work/kept"
+    printf 'fullscreen = 0\n' >"$work/kept/window.cfg"
+    ln -s "$work/kept/window.cfg" "$work/root/velmora.cfg"
+    sh -c 'exit 0' & gone=$!; wait "$gone"
+    printf 'cut' >"$work/kept/window.cfg.tmp$gone"
+    start second sh -c 'mkfifo "$1.tmp$$" && exec "$2" --root "$3" --frames 30' sh "$work/kept/window.cfg" "$velmora" "$work/root"
+    finish "$last_pid" || fail "the run did not end (held by the pipe at the temporary name?)"
+    [ "$status" = 0 ] || fail "exit status $status"
+    [ -L "$work/root/velmora.cfg" ] || fail "the link velmora.cfg was replaced by a file"
+    grep -q '^width = ' "$work/kept/window.cfg" || fail "the link's target was not saved"
+    [ -e "$work/kept/window.cfg.tmp$gone" ] && fail "a dead process's temporary file was left"
+    echo "ok"
+    ;;
+
+game_resize_huge)
+    # A window resized far past its display is held to the display, and
+    # velmora.cfg keeps a size its reader takes.
+    need_display
+    game first
+    pid=$last_pid
+    win=$(window_of "$pid") || fail "no window appeared"
+    read -r dw dh < <(xdotool getdisplaygeometry)
+    xdotool windowsize "$win" 32000 32000
+    sleep 1
+    size=$(size_of "$win")
+    [ "${size%x*}" -le "$dw" ] && [ "${size#*x}" -le "$dh" ] || fail "the window is $size on a $dw x $dh display"
+    press_key "$win" Escape
+    finish "$pid" || fail "still running after Escape"
+    [ "$status" = 0 ] || fail "exit status $status"
+    w=$(sed -n 's/^width = //p' "$work/root/velmora.cfg") h=$(sed -n 's/^height = //p' "$work/root/velmora.cfg")
+    [ -n "$w" ] && [ "$w" -le "$dw" ] && [ "$h" -le "$dh" ] || fail "velmora.cfg keeps ${w:-no width} x ${h:-no height}"
+    echo "ok: held at $size, kept as $w x $h"
     ;;
 
 game_inactive_freezes)
