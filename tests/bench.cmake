@@ -10,6 +10,13 @@ if(benchmark_FOUND)
   add_test(NAME bench_frame_runs
     COMMAND velmora_bench --benchmark_min_time=0.01)
   set_tests_properties(bench_frame_runs PROPERTIES TIMEOUT 300 LABELS quick)
+
+  # The present's scaler, by filter and window size (docs/performance.md).
+  add_executable(velmora_scale_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/scale_bench.cpp)
+  target_link_libraries(velmora_scale_bench PRIVATE velmora_platform benchmark::benchmark)
+  add_test(NAME bench_scale_runs
+    COMMAND velmora_scale_bench --benchmark_min_time=0.01)
+  set_tests_properties(bench_scale_runs PROPERTIES TIMEOUT 300 LABELS quick)
 else()
   message(STATUS "Google Benchmark not found: velmora_bench is not built")
 endif()

@@ -11,8 +11,8 @@
 //   - bilinear, the soft picture: the four picture pixels around each
 //     window pixel's centre.
 //
-// A window row is built once for each picture row (or pair of rows, where
-// two meet) and copied to every window row that shows the same.
+// Each picture row is scaled along the row once, and copied to every
+// window row that shows it (or mixed with the next one, where two meet).
 #include "soft/raster.h"
 
 #include <algorithm>
@@ -37,6 +37,7 @@ struct SharpAxis {
     std::vector<uint16_t> weight;
     std::vector<int32_t> mixed;   // the window pixels with a weight
     std::vector<int32_t> first;   // each picture pixel's first window pixel, and size
+    std::vector<int16_t> lanes;   // each mixed pixel's weight four times, for SIMD
 };
 
 void MakeAxis(SharpAxis &a, int size, int source) {
@@ -64,6 +65,8 @@ void MakeAxis(SharpAxis &a, int size, int source) {
         if (a.first[p] > i) a.first[p] = i;
         if (f) a.mixed.push_back(i);
     }
+    a.lanes.clear();
+    for (const int32_t i : a.mixed) a.lanes.insert(a.lanes.end(), 4, static_cast<int16_t>(a.weight[i]));
 }
 
 // a x (256 - f) + b x f, channel by channel, rounded; alpha opaque.
@@ -117,37 +120,82 @@ void SharpRow(uint32_t *out, const uint32_t *src, const SharpAxis &ax, int x0, i
         for (; x < end; ++x) out[x] = c;
 #endif
     }
-    const auto firstMixed = std::lower_bound(ax.mixed.begin(), ax.mixed.end(), x0);
-    for (auto i = firstMixed; i != ax.mixed.end() && *i < x1; ++i) {
-        const int x = *i;
+    const int32_t *mixed = ax.mixed.data();
+    const size_t n = ax.mixed.size();
+    size_t i = static_cast<size_t>(std::lower_bound(mixed, mixed + n, x0) - mixed);
+#if defined(__SSE2__)
+    // Four mixed pixels at a time, each with its own weight.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n && mixed[i + 3] < x1; i += 4) {
+        const int32_t *m = mixed + i;
+        const int32_t p0 = at[m[0]], p1 = at[m[1]], p2 = at[m[2]], p3 = at[m[3]];
+        const __m128i a = _mm_set_epi32(static_cast<int>(src[p3]), static_cast<int>(src[p2]),
+                                        static_cast<int>(src[p1]), static_cast<int>(src[p0]));
+        const __m128i b = _mm_set_epi32(static_cast<int>(src[p3 + 1]), static_cast<int>(src[p2 + 1]),
+                                        static_cast<int>(src[p1 + 1]), static_cast<int>(src[p0 + 1]));
+        const __m128i fLo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ax.lanes.data() + 4 * i));
+        const __m128i fHi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ax.lanes.data() + 4 * i + 8));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, fLo)),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), fLo)),
+                          half),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, fHi)),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), fHi)),
+                          half),
+            8);
+        __m128i c = _mm_or_si128(_mm_packus_epi16(lo, hi), opaque);
+        out[m[0]] = static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+        c = _mm_srli_si128(c, 4);
+        out[m[1]] = static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+        c = _mm_srli_si128(c, 4);
+        out[m[2]] = static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+        c = _mm_srli_si128(c, 4);
+        out[m[3]] = static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+    }
+#endif
+    for (; i < n && mixed[i] < x1; ++i) {
+        const int x = mixed[i];
         out[x] = Mix(src[at[x]], src[at[x] + 1], ax.weight[x]);
     }
 }
 
+// Each picture row is scaled along the row once (the last two are kept);
+// a window row inside one picture row is a copy of it, one where two meet
+// mixes the two scaled rows.
 void Sharp(const uint32_t *picture, uint8_t *base, int pitch, int w, int h, int px, int py, int pw, int ph) {
     static SharpAxis ax, ay;
-    static uint32_t blended[RS_WIDTH];
-    static uint32_t line[MAX_SIDE + 4];
+    struct Line {
+        int32_t row;
+        uint32_t px[MAX_SIDE + 4];
+    };
+    static Line lines[2];
     MakeAxis(ax, w, RS_WIDTH);
     MakeAxis(ay, h, RS_HEIGHT);
     const int x1 = px + pw;
-    int32_t lastRow = -1;
-    uint32_t lastWeight = 0;
+    lines[0].row = lines[1].row = -1;
+    // Rows only grow down the rectangle: the line replaced is the older.
+    const auto scaled = [&](int32_t row) -> const uint32_t * {
+        for (Line &l : lines)
+            if (l.row == row) return l.px;
+        Line &l = lines[0].row < lines[1].row ? lines[0] : lines[1];
+        SharpRow(l.px, picture + row * RS_WIDTH, ax, px, x1);
+        l.row = row;
+        return l.px;
+    };
     for (int y = py; y < py + ph; ++y) {
         const int32_t sy = ay.at[y];
         const uint32_t fy = ay.weight[y];
         auto *out = reinterpret_cast<uint32_t *>(base + static_cast<long>(y) * pitch);
-        if (sy != lastRow || fy != lastWeight) {
-            const uint32_t *src = picture + sy * RS_WIDTH;
-            if (fy) {
-                MixRows(blended, src, src + RS_WIDTH, fy, RS_WIDTH);
-                src = blended;
-            }
-            SharpRow(line, src, ax, px, x1);
-            lastRow = sy;
-            lastWeight = fy;
+        const uint32_t *a = scaled(sy);
+        if (!fy) {
+            std::memcpy(out + px, a + px, static_cast<size_t>(pw) * 4);
+        } else {
+            const uint32_t *b = scaled(sy + 1);
+            MixRows(out + px, a + px, b + px, fy, pw);
         }
-        std::memcpy(out + px, line + px, static_cast<size_t>(pw) * 4);
     }
 }
 
