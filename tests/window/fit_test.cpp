@@ -189,4 +189,18 @@ TEST(WindowSettingsFile, WrittenFormReadsBackTheSame) {
     }
 }
 
+// A size out of the reader's range (a window resized to 32000 x 32000) is
+// written within it: what is written is always read back.
+TEST(WindowSettingsFile, ASizeOutOfRangeIsWrittenWithinIt) {
+    const struct {
+        int w, h, wantW, wantH;
+    } cases[] = {{32000, 32000, 16384, 16384}, {100, 50, 640, 480}, {20000, 700, 16384, 700}};
+    for (const auto &c : cases) {
+        WindowSettings back;
+        ParseWindowSettings(FormatWindowSettings(Settings(c.w, c.h, false, SCALING_SHARP, -1)), &back);
+        EXPECT_EQ(back.width, c.wantW) << c.w << " x " << c.h;
+        EXPECT_EQ(back.height, c.wantH) << c.w << " x " << c.h;
+    }
+}
+
 }  // namespace
