@@ -169,9 +169,12 @@ def check_legend(back, patches=None, radius=8):
             legend_on_patches(back, patches, radius, label, box)
 
 
-def table_patches(root):
-    """The patches and their corners' radius as the generator lays them."""
-    sys.path.insert(0, os.path.join(root, "tools"))
+def table_patches():
+    """The patches and their corners' radius as the generator of this tree
+    lays them."""
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+    if tools not in sys.path:
+        sys.path.insert(0, tools)
     from assets import table
     return table.LEGEND_PATCHES, table.PATCH_RADIUS
 
@@ -285,7 +288,7 @@ def run(root):
     back = Image.open(os.path.join(cgrp, "back.png")).convert("RGB")
     card = Image.open(os.path.join(cgrp, "card.png")).convert("RGBA")
     page = Image.open(os.path.join(cgrp, "help.png"))
-    check_legend(back, *table_patches(root))
+    check_legend(back, *table_patches())
     check_suits(card)
     check_page(page)
     return list(failures)

@@ -70,12 +70,23 @@ def dim_page(factor):
     return f
 
 
+def shift(box, dx):
+    """The text of box drawn again dx pixels along the row."""
+    def f(img):
+        img = img.convert("RGB")
+        img.paste(img.crop(box), (box[0] + dx, box[1]))
+        return img
+    return f
+
+
 COMBOS = dict((n, b) for n, b, _ in sheets.TABLE_LEGEND)["the combos"]
 CASES = [
     # picture, what, change, words expected in a complaint
     ("back.png", "the combos drawn faint, as at low opacity", fade(COMBOS, 0.45), "the combos text has a contrast"),
     ("back.png", "the COMBOS heading at half height", squash(dict((n, b) for n, b, _ in sheets.TABLE_LEGEND)["COMBOS"]),
      "COMBOS capitals"),
+    ("back.png", "the combo's last lines moved off their patch, toward the hand",
+     shift(dict((n, b) for n, b, _ in sheets.TABLE_LEGEND)["sweep and joker"], -6), "runs past its patch"),
     ("card.png", "the red pips as dark as the ink", recolour((224, 56, 40), (120, 30, 40)), "pip colours differ"),
     ("help.png", "the page's text dimmed toward the panel", dim_page(0.3), "screen 1's text has a contrast"),
 ]
