@@ -2,6 +2,7 @@
 // folder, the preference folder, the resource search path over plain files
 // and the pack (a ZIP archive read here), and PNG pictures in and out with
 // stb_image and stb_image_write.
+#include "host.h"
 #include "internal.h"
 #include "outfile.h"
 #include "web/web.h"
@@ -71,6 +72,9 @@ std::string ExecutableDir() {
 }
 
 std::string PreferenceDir() { return FromScript(1); }
+
+// No music is synthesised here, so no soundfont is looked for anywhere.
+std::string HostSoundfontDir() { return ""; }
 
 // ---------------------------------------------------------------------------
 // The pack: a ZIP archive's entries, stored or deflated.
