@@ -9,7 +9,8 @@
 // precompressed files, a match offline, a second tab taking the game over
 // with the records, the double Escape, a phone upright (the hint) and
 // sideways (a round by touch, the touch menu button), the progress bar on
-// a throttled link, and a clean console throughout.  The game's own trace
+// a throttled link, cards laid and the menu opened by the keys alone, and a
+// clean console throughout.  The game's own trace
 // (?trace) tells what it did.
 'use strict';
 const assert = require('node:assert/strict');
@@ -323,6 +324,36 @@ print(flat, off, worst)`, shot, game]);
     await waitFor(page, 'the match scene offline', (l) => l.scene === 3 && l.phase === 1, 20);
     await context.setOffline(false);
     console.log('offline: the site reloaded and a match began');
+
+    // Without a mouse: the keys move the focus over the hand and click,
+    // Backspace takes the row back, M opens the command menu and Backspace
+    // closes it; the game sees the focus's place as its pointer.
+    const idle = (l) => l.scene === 3 && l.phase === 1 && l.mode === 0 && l.timer <= 0 &&
+                        l.hands[0].every((c) => c > 0);
+    await waitFor(page, 'the turn idle for the keys', idle, 20);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    const byKey = await waitFor(page, 'the seventh card laid by the keys', (l) => l.rows[0][0] === 7);
+    assert.deepEqual(byKey.mouse.slice(0, 2), [512, 416], 'the pointer at the seventh card');
+    // The focus's outline is on the canvas: its light ring four pixels above the card.
+    const ring = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const k = c.width / 640;
+      return Array.from(c.getContext('2d').getImageData(512 * k, 380 * k, 1, 1).data.slice(0, 3));
+    });
+    assert.deepEqual(ring, [255, 216, 0], 'the outline around the focused card');
+    // A key while the card moves is dropped, as a click would be: wait.
+    await waitFor(page, 'the turn idle with one card', (l) => idle(l) && l.rows[0][0] === 7);
+    await page.keyboard.press('2');
+    await waitFor(page, 'the second card laid by its number', (l) => l.rows[0][1] === 2);
+    await waitFor(page, 'the turn idle with two cards', (l) => idle(l) && l.rows[0][1] === 2);
+    await page.keyboard.press('Backspace');
+    await waitFor(page, 'the row taken back by Backspace', (l) => idle(l) && l.rows[0][0] === 0);
+    await page.keyboard.press('m');
+    await waitFor(page, 'the command menu opened by M', (l) => l.mode === 1 && l.timer <= 0);
+    await page.keyboard.press('Backspace');
+    await waitFor(page, 'the menu closed by Backspace', idle);
+    console.log('keys: a card by End and Enter, one by its number, the row back, the menu opened and closed');
 
     // A second tab is told the game is open elsewhere; its "Play here"
     // takes the game over: the first saves and stops, the second goes on

@@ -366,6 +366,16 @@ game_rules_page)
     xdotool click 1
     going_on "$held" || fail "the click on the last screen did not close the page"
     sleep 0.5
+    # And by Return, as by a click.
+    press_key "$win" F1
+    still || fail "F1 did not hold the game the third time"
+    held=$(frames)
+    press_key "$win" Return
+    sleep 1
+    [ "$(frames)" = "$held" ] || fail "the first Return closed the page instead of turning it"
+    press_key "$win" Return
+    going_on "$held" || fail "Return on the last screen did not close the page"
+    sleep 0.5
     press_key "$win" Escape
     finish "$pid" || fail "still running after Escape"
     [ "$status" = 0 ] || fail "exit status $status"
