@@ -122,7 +122,7 @@ static void ParseOptions(int argc, char **argv) {
 
 // No output may name a file the game reads or writes -- the records and
 // their lock, the settings, the pack, the data folder's files, the
-// soundfont, the demo being replayed -- or another output, nor the
+// soundfonts, the demo being replayed -- or another output, nor the
 // FILE.partial name an output is written through: a trace named user.dat
 // would replace the records, one named data.bin the game's pack.  Checked
 // once the game has named its pack, before any output is made.
@@ -140,7 +140,7 @@ static void RefuseClashingOutputs() {
     if (const char *sf = std::getenv("VELMORA_SOUNDFONT"); sf && *sf) files.push_back({"the soundfont", sf, false});
     if (std::string sf2 = HostSoundfontDir(); !sf2.empty()) {
         sf2.pop_back();   // its trailing slash
-        files.push_back({"the soundfont folder", sf2, false, true});
+        files.push_back({"the soundfont folder", sf2, false, true, ".sf2"});
     }
     std::vector<RunFile> outputs = {
         {"--trace", g_opt.trace, true},

@@ -137,7 +137,9 @@ std::string OutputClash(const std::vector<RunFile> &files) {
         for (const RunFile &f : files) {
             if (!f.folder || f.path.empty()) continue;
             const std::string dir = FullPath(f.path) + "/";
-            if (full.compare(0, dir.size(), dir) == 0)
+            const bool ends = full.size() >= f.ending.size() &&
+                              full.compare(full.size() - f.ending.size(), f.ending.size(), f.ending) == 0;
+            if (full.compare(0, dir.size(), dir) == 0 && ends)
                 return files[i].role + " " + files[i].path + " is in " + f.role + " " + f.path;
         }
         if (ids[i].empty()) continue;

@@ -46,7 +46,8 @@ bool OutputsFailed();
 struct RunFile {
     std::string role, path;
     bool output;
-    bool folder = false;   // a folder: every file in it counts as this one
+    bool folder = false;   // a folder: every file in it counts as this one,
+    std::string ending = "";   // or, when set, every file in it whose name ends so
 };
 // "" when all is well, else the line that says which names clash.
 std::string OutputClash(const std::vector<RunFile> &files);
