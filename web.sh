@@ -126,6 +126,16 @@ if "<!-- velmora:files -->" not in text:
     sys.exit("web.sh: index.html has no <!-- velmora:files --> line")
 open(page, "w", encoding="utf-8").write(text.replace("<!-- velmora:files -->", line))
 PY
+  # The rules, from the text the rules page's picture is drawn from.
+  python3 - "$site/index.html" "$here/tools/web/rules_html.py" <<'PY'
+import subprocess, sys
+page, tool = sys.argv[1:3]
+rules = subprocess.run([sys.executable, tool], check=True, capture_output=True, text=True).stdout
+text = open(page, encoding="utf-8").read()
+if "<!-- velmora:rules -->" not in text:
+    sys.exit("web.sh: index.html has no <!-- velmora:rules --> line")
+open(page, "w", encoding="utf-8").write(text.replace("<!-- velmora:rules -->", rules.strip()))
+PY
   while IFS= read -r f; do files+=("$f"); done < <(cd "$site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   version=$(cd "$site" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)
   {

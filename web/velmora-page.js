@@ -85,11 +85,49 @@
       toggleFullscreen();
       return;
     }
+    if (rulesShown()) {
+      // The rules page's keys, as on the desktop: F1 or Escape close it;
+      // nothing reaches the game meanwhile (the page may be read and
+      // scrolled with the other keys).
+      if (e.keyCode === 112 || e.keyCode === 27) { e.preventDefault(); closeRules(); }
+      return;
+    }
+    if (e.keyCode === 112) { e.preventDefault(); if (!e.repeat) openRules(); return; }   // F1
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     if (e.keyCode === 27 && !escapeGoesToGame()) { e.preventDefault(); return; }
     if (e.keyCode) keys.push(e.keyCode | (e.keyCode === 9 && e.shiftKey ? 0x100 : 0));   // Shift+Tab
     if (e.keyCode === 32 || (e.keyCode >= 33 && e.keyCode <= 40) || e.keyCode === 9) e.preventDefault();
   });
+
+  // The rules page (F1, the "?" button, and once at the very first start):
+  // the rules as text on the page, from the text the desktop's picture of
+  // them is drawn from.  While it is up the game waits, as on the desktop,
+  // and goes on from the same frame; the page may then be zoomed.
+  const rules = document.getElementById('rules');
+  const viewport = document.querySelector('meta[name=viewport]');
+  const fixedView = viewport.content;
+  const rulesShown = () => rules && !rules.hidden;
+  function openRules() {
+    if (!rules || rulesShown() || ceded) return;
+    rules.hidden = false;
+    viewport.content = 'width=device-width, initial-scale=1';
+    rules.querySelector('.panel').focus();
+    document.body.dataset.rules = 'shown';
+    quietWhenAway();
+  }
+  function closeRules() {
+    if (!rulesShown()) return;
+    rules.hidden = true;
+    viewport.content = fixedView;
+    document.body.dataset.rules = 'closed';
+    quietWhenAway();
+  }
+  if (rules) {
+    document.getElementById('rules-close').addEventListener('click', closeRules);
+    // A click beside the panel closes it; inside, the text can be selected.
+    rules.addEventListener('click', (e) => { if (e.target === rules) closeRules(); });
+  }
+  document.getElementById('help').addEventListener('click', (e) => { e.currentTarget.blur(); openRules(); });
 
   // Escape, in a page: where web users press it to leave things, it ends
   // the game only when pressed twice.  Fullscreen, it only leaves
@@ -214,7 +252,7 @@
   // was once the page is back.
   function quietWhenAway() {
     if (!audio) return;
-    const away = document.visibilityState !== 'visible' || !document.hasFocus() || ceded ||
+    const away = document.visibilityState !== 'visible' || !document.hasFocus() || ceded || rulesShown() ||
       (window.Module && Module.ended);
     if (away && audio.state === 'running') audio.suspend().catch(() => {});
     else if (!away && audio.state === 'suspended') audio.resume().catch(() => {});
@@ -237,7 +275,7 @@
   // cleared (the browser test compares that frame with the desktop's).
   const query = new URLSearchParams(location.search);
   window.velmoraStop = Number(query.get('stop')) || 0;
-  const active = () => !ceded && document.visibilityState === 'visible' && document.hasFocus() &&
+  const active = () => !ceded && !rulesShown() && document.visibilityState === 'visible' && document.hasFocus() &&
     !(window.velmoraStop && page.frame >= window.velmoraStop);
 
   // ---- records ------------------------------------------------------------
@@ -569,6 +607,13 @@
   function begin(release) {
     releaseLock = release;
     newVersionFirst().then((reloading) => { if (!reloading) start(release); });
+  }
+
+  // The very first start shows the rules once, before the title.
+  if (!settings.rulesSeen) {
+    settings.rulesSeen = true;
+    keepSettings();
+    openRules();
   }
 
   if (navigator.locks) {

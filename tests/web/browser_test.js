@@ -3,7 +3,7 @@
 // The site in Debian's chromium (on PATH, or VELMORA_CHROMIUM), driven by
 // playwright-core, served by web/serve.py on 127.0.0.1: the title's
 // picture against the desktop's headless screenshot of the same frame and
-// sharp at 2.25, a
+// sharp at 2.25, the rules (the first start, F1 and the "?" button), a
 // round played with the mouse (the music heard), the records after a
 // reload, the manifest and the service worker (the whole site kept), the
 // precompressed files, a match offline, a second tab taking the game over
@@ -112,6 +112,8 @@ async function playRound(page, press) {
 // errors like the first.
 async function freshPage(browser, problems, options) {
   const context = await browser.newContext(options);
+  // Not a first start: the rules were seen.
+  await context.addInitScript(() => localStorage.setItem('velmora.page', '{"rulesSeen":true}'));
   const page = await context.newPage();
   watch(page, problems);
   return page;
@@ -205,13 +207,24 @@ print(flat, off, worst)`, shot, game]);
     const page = await context.newPage();
     watch(page, problems);
 
-    // The title, held at one frame, against the desktop's picture of it.
+    // The very first start shows the rules once, the game waiting at its
+    // start; F1 closes them.
     await page.goto(`${base}?trace&stop=${TITLE_FRAME}`);
+    await page.waitForFunction(() => document.body.dataset.rules === 'shown', null, { timeout: 15000 });
+    const rulesText = await page.textContent('#rules');
+    for (const words of ['Straight flush, four of a kind', 'The side with more cards left wins the round.'])
+      assert.ok(rulesText.includes(words), `the rules say "${words}"`);
+    await page.waitForTimeout(1500);
+    assert.ok(await page.evaluate(() => !window.Module || !Module.velmoraPage.frame), 'the game waits under the rules');
+    await page.keyboard.press('F1');
+    assert.equal(await page.isVisible('#rules'), false, 'F1 closes the rules');
+
+    // The title, held at one frame, against the desktop's picture of it.
     await page.waitForFunction((n) => window.Module && Module.velmoraPage.frame >= n, TITLE_FRAME, { timeout: 15000 });
     console.log(`first frame ${Math.round(await page.evaluate(() => Module.firstFrameAt))} ms after the page began to load`);
     await page.waitForTimeout(200);
     // The page's buttons lie over the picture's corner: not part of it.
-    await page.addStyleTag({ content: '#buttons { display: none; }' });
+    const noButtons = await page.addStyleTag({ content: '#buttons { display: none; }' });
     await page.locator('#screen').screenshot({ path: path.join(work, 'page.png') });
     const root = path.join(work, 'native');
     fs.mkdirSync(root);
@@ -240,10 +253,27 @@ print(flat, off, worst)`, shot, game]);
     assert.ok(flat > 0 && off <= flat / 10 && worst <= 32,
               `the picture at 2.25 is not sharp: ${off} of ${flat} flat-block pixels off, by up to ${worst}`);
     await page.setViewportSize({ width: 640, height: 480 });
+    await noButtons.evaluate((tag) => tag.remove());
     await page.waitForTimeout(300);
 
     // Play starts a match.
     await page.evaluate(() => { window.velmoraStop = 0; });
+    await frames(page, 10);
+
+    // F1 and the "?" button open the rules; the game waits from the very
+    // frame it was at, and Escape (once) closes them and ends nothing.
+    for (const open of [() => page.keyboard.press('F1'), () => page.click('#help')]) {
+      await open();
+      await page.waitForFunction(() => document.body.dataset.rules === 'shown', null, { timeout: 5000 });
+      await page.waitForTimeout(200);   // the frame under way when they opened ends
+      const held = await frame(page);
+      await page.waitForTimeout(500);
+      assert.equal(await frame(page), held, 'no frame runs under the rules');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.isVisible('#rules'), false, 'Escape closes the rules');
+      assert.equal(await page.isVisible('#escape'), false, 'that Escape counts for nothing else');
+      await frames(page, 5);
+    }
     await click(page, 300, 280);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);
     console.log(`match started at frame ${match.f}`);
