@@ -55,7 +55,7 @@ static void WriteStderr(const char *text) {
 static volatile sig_atomic_t firstSecond;   // CLOCK_MONOTONIC when the first came
 static volatile sig_atomic_t firstNano;
 static constexpr long long REPEAT_NS = 2000000000LL;
-static constexpr int CUT_AFTER_MS = 1200;   // the records saved within 2 s of the signal
+static constexpr int CUT_AFTER_MS = 1000;   // the records saved within 2 s of the signal
 
 static long long NowNs() {
     timespec t{};

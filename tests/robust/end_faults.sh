@@ -13,8 +13,10 @@
 #   before_records        SIGTERM to a copy held by the "already running" box,
 #                         before it read the records: ends at once, writes nothing
 #   display_stopped       SIGTERM, then SIGHUP, to a window whose X server is
-#                         stopped (SIGSTOP): the records are saved within 2 s
-#                         and the game ends without waiting on the server
+#                         stopped (SIGSTOP) as the signal comes, or a moment
+#                         before (a frame already waiting on it): the records
+#                         are saved within 2 s and the game ends without
+#                         waiting on the server
 #
 # Every wait allows 15 s.  Exit 0 pass, 1 fail, 77 skipped.
 set -uo pipefail
@@ -188,31 +190,39 @@ before_records)
     ;;
 
 display_stopped)
-    xserver
-    game first
-    frames first 30
-    kill -STOP "$xpid"
-    t0=$(date +%s%N)
-    kill -TERM "$gpid"
-    sleep 0.05
-    kill -HUP "$gpid"   # the same request again, as a log-out sends it
-    for _ in $(seq 300); do [ -f "$work/root/user.dat" ] && break; sleep 0.01; done
-    t1=$(date +%s%N)
-    saved_after=$(( (t1 - t0) / 1000000 ))
-    [ -f "$work/root/user.dat" ] || { kill -CONT "$xpid"; fail "no records 3 s after SIGTERM with the server stopped"; }
-    [ "$saved_after" -le 2000 ] || { kill -CONT "$xpid"; fail "the records took $saved_after ms"; }
-    ends "$gpid"
-    kill -CONT "$xpid"
-    # A frame caught in a call to the server when it stopped has the
-    # connection cut under it: the lost display's ending, status 1.
-    if [ "$status" != 0 ]; then
-        [ "$status" = 1 ] || fail "exit status $status"
-        grep -q "did not answer as the run ended; the records are saved" "$work/first.err" ||
-            fail "status 1 without the line that says why"
-    fi
-    saved
-    grep -q "second signal" "$work/first.err" && fail "the second signal ended the run at once"
-    echo "ok: records saved ${saved_after} ms after SIGTERM, the game gone ${took} ms after that (status $status), the server stopped"
+    # First the server stopped just as the signal comes (the frames left
+    # never call it), then stopped a moment before (a frame is already
+    # waiting on it when the signal comes: the connection is cut under it).
+    for before in 0 0.4; do
+        rm -f "$work/root/user.dat"
+        xserver
+        game "first$before"
+        frames "first$before" 30
+        kill -STOP "$xpid"
+        sleep "$before"
+        t0=$(date +%s%N)
+        kill -TERM "$gpid"
+        sleep 0.05
+        kill -HUP "$gpid"   # the same request again, as a log-out sends it
+        for _ in $(seq 300); do [ -f "$work/root/user.dat" ] && break; sleep 0.01; done
+        t1=$(date +%s%N)
+        saved_after=$(( (t1 - t0) / 1000000 ))
+        [ -f "$work/root/user.dat" ] || { kill -CONT "$xpid"; fail "no records 3 s after SIGTERM with the server stopped"; }
+        [ "$saved_after" -le 2000 ] || { kill -CONT "$xpid"; fail "the records took $saved_after ms"; }
+        ends "$gpid"
+        kill -CONT "$xpid"
+        kill -KILL "$xpid"
+        # A frame caught in a call to the server has the connection cut
+        # under it: the lost display's ending, status 1, and a line.
+        if [ "$status" != 0 ]; then
+            [ "$status" = 1 ] || fail "exit status $status"
+            grep -q "did not answer as the run ended; the records are saved" "$work/first$before.err" ||
+                fail "status 1 without the line that says why"
+        fi
+        saved
+        grep -q "second signal" "$work/first$before.err" && fail "the second signal ended the run at once"
+        echo "ok: stopped ${before} s before SIGTERM: records saved ${saved_after} ms after it, the game gone ${took} ms after that (status $status)"
+    done
     ;;
 
 *)
