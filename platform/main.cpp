@@ -221,12 +221,10 @@ int main(int argc, char **argv) {
     if (!g_opt.trace.empty()) TraceGatherAhead();
     InitCallback();
     RefuseClashingOutputs();
+    // Locked before any output is made: a refused run touches nothing,
+    // not even the FILE.partial of a run that holds the records.
+    if (!TakeLocks()) return 1;
     OpenOutputs();
-
-    if (!TakeLocks()) {
-        DiscardOutputs();
-        return 1;
-    }
     MainCallback();
     TraceShutdownLine();
     TraceClose();

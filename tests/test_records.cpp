@@ -186,15 +186,17 @@ TEST(RecordsLock, ASecondRunOnTheSameRecordsIsRefused) {
                                   firstTrace.string(),
                               -1, r.work / "first.err");
     ASSERT_TRUE(FrameCame(firstTrace.string() + ".partial", 30));
-    const Ran second = Bash(r, r.Game() + " --frames 5 --trace " + (r.work / "second.jsonl").string() + "\n");
+    // Even with the first run's own trace name: the refusal comes before
+    // any output is made, so the first run's FILE.partial stays.
+    const Ran second = Bash(r, r.Game() + " --frames 5 --trace " + firstTrace.string() + "\n");
     EXPECT_EQ(second.status, 1) << second.err;
     EXPECT_NE(second.err.find("another copy"), std::string::npos) << second.err;
     EXPECT_EQ(Lines(second.err), 1) << second.err;
-    EXPECT_FALSE(fs::exists(r.work / "second.jsonl"));
-    EXPECT_FALSE(fs::exists(r.work / "second.jsonl.partial"));
     EXPECT_EQ(ReadFile(r.dir / "user.dat"), OldRecords);
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 0) << ReadFile(r.work / "first.err");
+    EXPECT_EQ(ReadFile(firstTrace).find("{\"k\":\"setup\""), 0u) << "the first run's trace was replaced";
+    EXPECT_NE(ReadFile(firstTrace).find("{\"k\":\"shutdown\""), std::string::npos);
     // The lock went with the first run.
     EXPECT_EQ(Bash(r, r.Game() + " --frames 5\n").status, 0);
 
