@@ -487,25 +487,29 @@ std::string ManyEntries(uint64_t count) {
 }  // namespace
 
 // A pack of more than 65,536 entries is not mounted (one line), and the
-// game goes on as with no pack: here no data folder either, so every
-// picture is missing.  A pack at the cap is read.
+// game goes on as with no pack: the data folder when there is one, else
+// every picture missing.  A pack at the cap is read.
 TEST(RecordsPack, APackOverTheCapIsNotMounted) {
-    Root r("pack");
-    WriteFile(r.dir / "data.bin", ManyEntries(65537));
-    const fs::path trace = r.work / "t.jsonl";
-    const Ran over = Bash(r, r.Game() + " --frames 5 --trace " + trace.string() + "\n");
-    EXPECT_EQ(over.status, 0) << over.err;
-    EXPECT_NE(over.err.find("65537 entries"), std::string::npos) << over.err;
-    EXPECT_EQ(Lines(over.err), 1) << over.err;
-    const std::string t = ReadFile(trace);
-    int loads = 0;
-    for (size_t at = t.find("[\"tex_load\","); at != std::string::npos; at = t.find("[\"tex_load\",", at + 1)) {
-        const std::string call = t.substr(at, t.find(']', at) - at);
-        EXPECT_EQ(call.substr(call.size() - 5), "false") << call << ": a picture loaded without its pack";
-        ++loads;
+    for (const bool folder : {false, true}) {
+        Root r("pack");
+        WriteFile(r.dir / "data.bin", ManyEntries(65537));
+        if (folder) fs::create_directory_symlink(std::string(VELMORA_SOURCE_DIR) + "/data", r.dir / "data");
+        const fs::path trace = r.work / "t.jsonl";
+        const Ran over = Bash(r, r.Game() + " --frames 5 --trace " + trace.string() + "\n");
+        EXPECT_EQ(over.status, 0) << over.err;
+        EXPECT_NE(over.err.find("65537 entries"), std::string::npos) << over.err;
+        EXPECT_EQ(Lines(over.err), 1) << over.err;
+        const std::string t = ReadFile(trace);
+        int loads = 0;
+        for (size_t at = t.find("[\"tex_load\","); at != std::string::npos; at = t.find("[\"tex_load\",", at + 1)) {
+            const std::string call = t.substr(at, t.find(']', at) - at);
+            EXPECT_EQ(call.substr(call.size() - 5), folder ? ",true" : "false") << call << " (data folder: " << folder << ")";
+            ++loads;
+        }
+        EXPECT_GT(loads, 0);
     }
-    EXPECT_GT(loads, 0);
 
+    Root r("pack-at-cap");
     WriteFile(r.dir / "data.bin", ManyEntries(65536));
     const Ran at = Bash(r, r.Game() + " --frames 5\n");
     EXPECT_EQ(at.status, 0) << at.err;
