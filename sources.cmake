@@ -21,9 +21,11 @@ set(VELMORA_PLATFORM_SOURCES
   platform/render.cpp
   platform/resource.cpp
   platform/sdl/expose.cpp
+  platform/sdl/page_event.cpp
   platform/sdl/pacing.cpp
   platform/sdl/png.cpp
   platform/sdl/preload.cpp
+  platform/sdl/renderer.cpp
   platform/sdl/snd_dma.cpp
   platform/sdl/window.cpp
   platform/snd_front.cpp
@@ -55,10 +57,12 @@ set(VELMORA_WEB_PLATFORM_SOURCES
   platform/core.cpp
   platform/demo.cpp
   platform/focus.cpp
+  platform/help.cpp
   platform/main.cpp
   platform/outfile.cpp
   platform/posix/host.cpp
   platform/posix/save.cpp
+  platform/render.cpp
   platform/resource.cpp
   platform/snd_front.cpp
   platform/snd_midi.cpp

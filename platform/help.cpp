@@ -7,8 +7,6 @@
 #include "focus.h"
 #include "internal.h"
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
@@ -135,47 +133,35 @@ void Back() {
     }
 }
 
-int32_t Bit(Uint8 button) {
-    switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
-    }
-}
-
-bool PageKey(const SDL_KeyboardEvent &k) {
+bool PageKey(const PageEvent &k) {
     // F11 and Alt+Enter stay the window's: fullscreen and back, page and all.
-    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    if (k.keysym.sym == SDLK_F11 ||
-        (alt && (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)))
-        return false;
+    if (k.key == PageEvent::KEY_WINDOWS) return false;
     if (k.repeat) return true;
-    switch (k.keysym.sym) {
-    case SDLK_F1:
-    case SDLK_ESCAPE: Close(); break;
-    case SDLK_PAGEDOWN: case SDLK_RIGHT: case SDLK_DOWN:
+    switch (k.key) {
+    case PageEvent::KEY_F1:
+    case PageEvent::KEY_ESCAPE: Close(); break;
+    case PageEvent::KEY_PAGE_DOWN: case PageEvent::KEY_RIGHT: case PageEvent::KEY_DOWN:
         if (screenNo + 1 < SCREENS) Next();
         break;
-    case SDLK_PAGEUP: case SDLK_LEFT: case SDLK_UP: case SDLK_BACKSPACE: Back(); break;
+    case PageEvent::KEY_PAGE_UP: case PageEvent::KEY_LEFT: case PageEvent::KEY_UP: case PageEvent::KEY_BACKSPACE:
+        Back();
+        break;
     // Return and Space are a click on the page: the next screen, or away.
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: Next(); break;
+    case PageEvent::KEY_RETURN: case PageEvent::KEY_SPACE: Next(); break;
     default: break;
     }
     return true;
 }
 
 // The pad as the keys: A the next screen or away, B, Back or Start away.
-bool PageButton(const SDL_ControllerButtonEvent &b) {
-    switch (b.button) {
-    case SDL_CONTROLLER_BUTTON_A: Next(); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+bool PageButton(const PageEvent &b) {
+    switch (b.pad) {
+    case PAD_A: Next(); break;
+    case PAD_RIGHT: case PAD_DOWN:
         if (screenNo + 1 < SCREENS) Next();
         break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: case SDL_CONTROLLER_BUTTON_DPAD_UP: Back(); break;
-    case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START:
-        Close();
-        break;
+    case PAD_LEFT: case PAD_UP: Back(); break;
+    case PAD_B: case PAD_BACK: case PAD_START: Close(); break;
     default: break;
     }
     return true;
@@ -196,19 +182,19 @@ void H_Update() {
 }
 
 // True when the event was the page's; the window then does not see it.
-bool H_Event(const SDL_Event &e) {
-    switch (e.type) {
-    case SDL_KEYDOWN:
-        if (shown) return PageKey(e.key);
-        if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat && Allowed() && LoadPage()) {
+bool H_Event(const PageEvent &e) {
+    switch (e.kind) {
+    case PageEvent::KEY_PRESS:
+        if (shown) return PageKey(e);
+        if (e.key == PageEvent::KEY_F1 && !e.repeat && Allowed() && LoadPage()) {
             Open(false);
             return true;
         }
         return false;
-    case SDL_KEYUP:
+    case PageEvent::KEY_RELEASE:
         return shown;
-    case SDL_MOUSEBUTTONDOWN: {
-        const int32_t bit = Bit(e.button.button);
+    case PageEvent::BUTTON_PRESS: {
+        const int32_t bit = e.button;
         if (shown) {
             swallowing |= bit;
             if (bit == 1) Next();
@@ -222,21 +208,21 @@ bool H_Event(const SDL_Event &e) {
         }
         return false;
     }
-    case SDL_MOUSEBUTTONUP: {
-        const int32_t bit = Bit(e.button.button);
+    case PageEvent::BUTTON_RELEASE: {
+        const int32_t bit = e.button;
         if (swallowing & bit) {
             swallowing &= ~bit;
             return true;
         }
         return false;   // a button held since before the page: its release is the game's
     }
-    case SDL_MOUSEWHEEL:
+    case PageEvent::WHEEL:
         return shown;
-    case SDL_CONTROLLERBUTTONDOWN:
-        return shown && PageButton(e.cbutton);
-    case SDL_CONTROLLERBUTTONUP:
+    case PageEvent::PAD_PRESS:
+        return shown && PageButton(e);
+    case PageEvent::PAD_RELEASE:
         return shown;
-    case SDL_WINDOWEVENT:
+    case PageEvent::WINDOW_CHANGED:
         if (shown) dirty = true;   // exposed, resized, restored: draw again
         return false;
     default:

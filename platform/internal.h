@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform.h"
-#include "soft/raster.h"
+#include "quad.h"
 #include "sys.h"
 
 #include <cstdint>
@@ -120,11 +120,6 @@ std::string JsonFloat(float v);           // at least 6 significant digits
 // Textures and batches (sprite.cpp)
 // ---------------------------------------------------------------------------
 
-// A corner: screen pixels, picture pixels, tint (raster.h).
-using Vertex = RsVertex;
-// Top-left, top-right, bottom-left, bottom-right.
-using Quad = RsQuad;
-
 // Defined here so the renderer can reach the pixels and its own id.
 struct TextureData {
     std::string path;
@@ -135,12 +130,6 @@ struct TextureData {
     std::vector<uint64_t> opaque;   // its wholly opaque blocks (RS_FindOpaque)
     unsigned id = 0;             // renderer's texture, 0 = none
 };
-// The software rasteriser's side of a texture (soft_texture.cpp, for the
-// desktop's software renderer and the browser's): the texels in its format
-// and their opaque blocks, and drawing quads with them.
-void SoftUploadTexture(TextureData *tex);
-void SoftDrawQuads(const TextureData *tex, const Quad *quads, int count);
-
 // A PNG (and nothing else) into tex's size and pixels; false when broken.
 bool DecodePng(const std::vector<uint8_t> &bytes, TextureData &tex);
 // The size a PNG's header claims fits what is loaded (width and height,
@@ -165,8 +154,10 @@ int BatchDropped(int number);
 void SpriteShutdown();
 
 // ---------------------------------------------------------------------------
-// Renderer (render.cpp): OpenGL (render_gl.cpp) or software
-// (render_soft.cpp over raster.cpp), into a 640 x 480 picture.
+// Renderer: which one draws is chosen by the build's backend (sdl/renderer.cpp:
+// OpenGL or software; web/web_render.cpp: software), and every call goes
+// through the table of operations it fills (render.h, render.cpp), into a
+// 640 x 480 picture.
 // ---------------------------------------------------------------------------
 
 // Picks the renderer before the window opens (--renderer, and for auto
@@ -306,9 +297,23 @@ std::string FormatWindowSettings(const WindowSettings &s);
 // replay.  While it is up the window holds the game as when it is inactive.
 // ---------------------------------------------------------------------------
 
-union SDL_Event;
+// What the page hears of the window's input, in the window backend's words
+// made neutral.
+struct PageEvent {
+    enum Kind { KEY_PRESS, KEY_RELEASE, BUTTON_PRESS, BUTTON_RELEASE, WHEEL, PAD_PRESS, PAD_RELEASE, WINDOW_CHANGED, OTHER };
+    enum Key {
+        KEY_OTHER, KEY_F1, KEY_ESCAPE, KEY_RETURN, KEY_SPACE, KEY_BACKSPACE,
+        KEY_PAGE_DOWN, KEY_PAGE_UP, KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN,
+        KEY_WINDOWS,   // F11 or Alt+Enter, which stay the window's
+    };
+    Kind kind = OTHER;
+    Key key = KEY_OTHER;
+    bool repeat = false;     // a key held down, said again
+    int32_t button = 0;      // a mouse button: 1 left, 2 right, 4 middle, 0 another
+    int pad = 0;             // a pad's button: one of focus.h's PAD_ bits, 0 another
+};
 // True when the event was the page's own: the game must not see it.
-bool H_Event(const SDL_Event &e);
+bool H_Event(const PageEvent &e);
 // Once a pump: the first start's page, and drawing the page when it changed.
 void H_Update();
 bool H_Shown();
@@ -358,14 +363,6 @@ bool UserFilesFailed();
 // any thread).
 bool UserFilesWritten();
 
-// ---------------------------------------------------------------------------
-// Window handle for the renderer (window.cpp).
-// ---------------------------------------------------------------------------
-
 // Shuts the connection to the display, from any thread, so that a call
-// waiting on a server that does not answer fails (window.cpp).
+// waiting on a server that does not answer fails (sdl/window.cpp).
 void W_CutDisplay();
-
-struct SDL_Window;
-// The window or offscreen surface opened by W_Open; null before it.
-SDL_Window *W_Handle();

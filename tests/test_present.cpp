@@ -2,7 +2,7 @@
 // picture gets only what changed, and ends up exactly as if the whole
 // picture had been scaled into it again.
 #include "platform/soft/raster.h"
-#include "platform/render.h"
+#include "platform/soft/render_soft.h"
 
 #include <gtest/gtest.h>
 

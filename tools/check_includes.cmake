@@ -6,6 +6,12 @@
 # SDL, OpenGL, FluidSynth, PhysFS or the system, or an include that cannot
 # be read (a macro).  Allowed are the game's own headers, platform/platform.h
 # and the C and C++ standard headers.
+#
+# The files of platform/ itself (not its backend folders) are shared by
+# every build and depend on no backend: each includes only the shared
+# platform headers beside it and system headers, never a header of SDL,
+# OpenGL, X11, PhysFS, FluidSynth or Emscripten nor one of a backend
+# folder, and its code names no SDL_ type or call.
 cmake_minimum_required(VERSION 3.18)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_includes: SOURCE_DIR is not set")
@@ -62,6 +68,54 @@ foreach(path ${files})
     endif()
   endforeach()
 endforeach()
+
+set(backend_headers "^(SDL[^/]*|SDL2/.*|GL/.*|GLES[^/]*/.*|EGL/.*|KHR/.*|X11/.*|physfs\\.h|fluidsynth.*|emscripten.*)$")
+file(GLOB shared ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/platform/*.h)
+list(SORT shared)
+get_filename_component(top ${SOURCE_DIR} REALPATH)
+set(shared_bad 0)
+foreach(path ${shared})
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${path})
+  # Lines as a list: the characters a list treats specially are held aside.
+  file(READ ${path} text)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "[" "<open>" text "${text}")
+  string(REPLACE "]" "<close>" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  foreach(line IN LISTS lines)
+    string(REPLACE "<semicolon>" ";" line "${line}")
+    string(REPLACE "<open>" "[" line "${line}")
+    string(REPLACE "<close>" "]" line "${line}")
+    set(why "")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      get_filename_component(target ${top}/platform/${CMAKE_MATCH_1} REALPATH)
+      get_filename_component(dir ${target} DIRECTORY)
+      if(NOT EXISTS ${target} OR NOT dir STREQUAL "${top}/platform")
+        set(why "a shared file includes only the shared headers beside it")
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      if(CMAKE_MATCH_1 MATCHES "${backend_headers}")
+        set(why "a shared file includes no backend's header")
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include")
+      set(why "a shared file's includes are plain names")
+    else()
+      string(REGEX REPLACE "//.*" "" code "${line}")
+      if(code MATCHES "(^|[^A-Za-z0-9_])SDL_[A-Za-z]")
+        set(why "a shared file names nothing of SDL's")
+      endif()
+    endif()
+    if(why)
+      string(STRIP "${line}" shown)
+      message("${name}: ${shown}: ${why}")
+      set(shared_bad 1)
+    endif()
+  endforeach()
+endforeach()
+
 if(bad)
   message(FATAL_ERROR "check_includes: the game reaches past platform/platform.h")
+endif()
+if(shared_bad)
+  message(FATAL_ERROR "check_includes: a file shared by every build depends on a backend")
 endif()

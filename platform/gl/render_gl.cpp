@@ -8,8 +8,10 @@
 // their edges; texture coordinates arrive in picture pixels.  A quad
 // without a picture samples a white texel, so it shows its tint alone.
 // Depth plays no part: quads cover each other in the order drawn.
+#include "gl/render_gl.h"
+
 #include "focus.h"
-#include "render.h"
+#include "sdl/sdl_local.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -379,8 +381,6 @@ void GLR_Shutdown() {
     gl = GlApi{};
 }
 
-bool GLR_Active() { return context != nullptr; }
-
 // ---------------------------------------------------------------------------
 // Pictures
 // ---------------------------------------------------------------------------
@@ -519,4 +519,14 @@ void GLR_ReadPixels(std::vector<uint8_t> &rgba) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, PIC_W, PIC_H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+const Renderer *GLR_Start(bool quietFailure) {
+    static const Renderer table = {"gl", GLR_Shutdown, GLR_Lost, GLR_UploadTexture, GLR_DeleteTexture, GLR_Clear,
+                                   GLR_SetState, GLR_DrawQuads, GLR_Present, GLR_ReadPixels};
+    return GLR_Init(quietFailure) ? &table : nullptr;
 }

@@ -1,7 +1,7 @@
 // pacing.cpp -- frames on a fixed timer grid: the loop sleeps until each
 // frame's deadline, or lets a swap that waits for the display pace it.
 #include "host.h"
-#include "internal.h"
+#include "sdl/sdl_local.h"
 
 #include <SDL.h>
 

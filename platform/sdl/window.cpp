@@ -2,7 +2,7 @@
 // events, the live mouse and where the picture stands in it.
 #include "focus.h"
 #include "host.h"
-#include "internal.h"
+#include "sdl/sdl_local.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -85,7 +85,7 @@ static void StopPads() {
     padsStarted = padsTried = false;
 }
 
-static int PadBit(Uint8 button) {
+int PadBit(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DOWN;
@@ -768,7 +768,7 @@ void W_Events(bool *closed) {
     auto handle = [&] {
         any = true;
         PointerMayHaveMoved();
-        if (!H_Event(e)) HandleEvent(e, closed);
+        if (!H_Event(PageEventOf(e))) HandleEvent(e, closed);
     };
     static unsigned long requestsSeen;
     if (!padsTried && !offscreenSurface && g_frame >= 1) StartPads();

@@ -25,20 +25,16 @@
 // the bytes R, G, B, A instead (a canvas's ImageData, a PNG encoder).
 #pragma once
 
+#include "../quad.h"
+
 #include <cstdint>
 
 constexpr int RS_WIDTH = 640;
 constexpr int RS_HEIGHT = 480;
 
-struct RsVertex {
-    float x, y;        // picture pixels, origin top left
-    float u, v;        // texture pixels, origin top left
-    uint32_t argb;     // tint
-};
-
-struct RsQuad {
-    RsVertex v[4];     // top-left, top-right, bottom-left, bottom-right
-};
+// The corners and quads every renderer draws (quad.h).
+using RsVertex = Vertex;
+using RsQuad = Quad;
 
 // A picture to sample: width x height texels in the picture's own format
 // (0xAARRGGBB words), row 0 at the top, rows packed.  The rasteriser reads

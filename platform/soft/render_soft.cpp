@@ -3,8 +3,11 @@
 // Where SDL has no window surface (its Wayland driver), an SDL renderer
 // shows it instead, from a streaming texture.  Headless it needs no window
 // at all, so a screenshot involves no GL.
+#include "soft/render_soft.h"
+
 #include "focus.h"
-#include "render.h"
+#include "sdl/sdl_local.h"
+#include "soft/soft_texture.h"
 
 #include <SDL.h>
 
@@ -174,25 +177,34 @@ void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, in
     }
 }
 
-bool SWR_Init(bool inWindow) {
-    if (active) return true;
+namespace {
+
+const Renderer &Table() {
+    static const Renderer table = SoftRenderer(SWR_Present, SWR_Shutdown);
+    return table;
+}
+
+}  // namespace
+
+const Renderer *SWR_Start(bool inWindow) {
+    if (active) return &Table();
     windowed = inWindow;
     if (windowed) {
         SDL_Window *win = W_Handle();
-        if (!win) return false;
+        if (!win) return nullptr;
         if (!SDL_GetWindowSurface(win)) {
             const std::string why = SDL_GetError();
             if (!StartRenderer(win)) {
                 const std::string text = "cannot start the renderer: " + why + "; " + SDL_GetError();
                 W_ErrorBox(AppName().c_str(), text.c_str());
-                return false;
+                return nullptr;
             }
         }
     }
     active = true;
     RS_SetState(false, false);
     RS_Clear(0xFF000000u);
-    return true;
+    return &Table();
 }
 
 void SWR_Shutdown() {
@@ -202,19 +214,6 @@ void SWR_Shutdown() {
     scaled.shrink_to_fit();
     std::vector<uint32_t>().swap(shownPicture);
     shownValid = false;
-}
-
-bool SWR_Active() { return active; }
-
-void SWR_UploadTexture(TextureData *tex) { SoftUploadTexture(tex); }
-
-void SWR_DeleteTexture(TextureData *tex) {
-    if (!tex) return;
-    tex->id = 0;
-}
-
-void SWR_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
-    if (active) SoftDrawQuads(tex, quads, count);
 }
 
 // The picture into W_PictureRect(), straight into the surface's pixels

@@ -1,7 +1,8 @@
 // soft_texture.cpp -- textures and drawing for the software rasteriser,
 // shared by the desktop's software renderer (render_soft.cpp) and the
 // browser's (web_render.cpp).
-#include "internal.h"
+#include "soft/soft_texture.h"
+
 #include "soft/raster.h"
 
 #include <vector>
@@ -10,12 +11,10 @@ namespace {
 
 unsigned nextId = 1;
 
-}  // namespace
-
 // The texels are kept in the rasteriser's format, with the blocks of them
 // that are opaque; the decoded bytes are then let go, so a picture is held
 // once.
-void SoftUploadTexture(TextureData *tex) {
+void UploadTexture(TextureData *tex) {
     if (!tex || tex->width <= 0 || tex->height <= 0) return;
     const size_t n = static_cast<size_t>(tex->width) * tex->height;
     if (tex->texels.size() != n) {
@@ -31,7 +30,7 @@ void SoftUploadTexture(TextureData *tex) {
 }
 
 // A texture that lost its texels, or never had an id, draws as the tint.
-void SoftDrawQuads(const TextureData *tex, const Quad *quads, int count) {
+void DrawQuads(const TextureData *tex, const Quad *quads, int count) {
     if (tex && tex->id && !tex->texels.empty()) {
         const RsTexture t{tex->texels.data(), tex->width, tex->height,
                           tex->opaque.empty() ? nullptr : tex->opaque.data()};
@@ -39,4 +38,24 @@ void SoftDrawQuads(const TextureData *tex, const Quad *quads, int count) {
     } else {
         RS_DrawQuads(nullptr, quads, count);
     }
+}
+
+void DeleteTexture(TextureData *tex) {
+    if (tex) tex->id = 0;
+}
+
+void Clear(uint32_t argb) { RS_Clear(argb); }
+
+void SetState(int alphaTest, int blendMode) { RS_SetState(alphaTest != 0, blendMode != 0); }
+
+void ReadPixels(std::vector<uint8_t> &rgba) {
+    rgba.assign(static_cast<size_t>(RS_WIDTH) * RS_HEIGHT * 4, 0);
+    RS_CopyRGBA(rgba.data());
+}
+
+}  // namespace
+
+Renderer SoftRenderer(void (*present)(), void (*shutdown)()) {
+    return {"software", shutdown, nullptr, UploadTexture, DeleteTexture, Clear, SetState, DrawQuads, present,
+            ReadPixels};
 }

@@ -1,20 +1,22 @@
 // web_render.cpp -- the renderer of the browser and Node builds: the
-// software rasteriser (raster.cpp), the same pixels as the desktop's
-// software renderer.  Headless (Node) it draws only the screenshots; in the
-// page the finished picture goes to the canvas, which the page scales.
+// software rasteriser's operations (soft_texture.cpp, the same pixels as the
+// desktop's software renderer) with a present of its own, and pictures that
+// may still be on their way.  Headless (Node) it draws only the
+// screenshots; in the page the finished picture goes to the canvas, which
+// the page scales.
 #include "focus.h"
-#include "internal.h"
 #include "soft/raster.h"
+#include "soft/soft_texture.h"
 #include "web/web.h"
-
-#include <emscripten.h>
 
 #include <cstring>
 #include <vector>
 
+bool WaitingPicture(TextureData *tex);
+void ForgetWaitingPicture(TextureData *tex);
+
 namespace {
 
-bool active;
 std::vector<uint8_t> shown;      // the picture as RGBA bytes for the canvas
 std::vector<uint32_t> presented; // the picture the canvas shows, as drawn
 
@@ -30,54 +32,9 @@ void ToRGBA(const uint32_t *picture, int y0, int y1) {
     }
 }
 
-}  // namespace
-
-void R_Choose(bool) {}
-bool R_WantsGLWindow() { return false; }
-
-bool R_Init() {
-    active = true;
-    RS_SetState(false, false);
-    RS_Clear(0xFF000000u);
-    return true;
-}
-
-void R_Shutdown() {
-    active = false;
-    std::vector<uint8_t>().swap(shown);
-    std::vector<uint32_t>().swap(presented);
-}
-
-bool R_Active() { return active; }
-bool R_Ready() { return active; }
-const char *R_Name() { return active ? "software" : "none"; }
-
-bool WaitingPicture(TextureData *tex);
-void ForgetWaitingPicture(TextureData *tex);
-
-// A picture held while its file is on its way has no pixels to upload yet
-// (web_files.cpp fills it in).
-void R_UploadTexture(TextureData *tex) {
-    if (!WaitingPicture(tex)) SoftUploadTexture(tex);
-}
-
-void R_DeleteTexture(TextureData *tex) {
-    if (!tex) return;
-    ForgetWaitingPicture(tex);
-    tex->id = 0;
-}
-
-void R_Clear(uint32_t argb) { RS_Clear(argb); }
-void R_SetState(int alphaTest, int blendMode) { RS_SetState(alphaTest != 0, blendMode != 0); }
-
-void R_DrawQuads(const TextureData *tex, const Quad *quads, int count) {
-    if (active) SoftDrawQuads(tex, quads, count);
-}
-
 // Only the rows that differ from the picture the canvas shows are handed
 // to the page (the canvas keeps the rest).
-void R_Present() {
-    if (!active) return;
+void Present() {
     const size_t words = size_t(RS_WIDTH) * RS_HEIGHT;
     const bool first = presented.size() != words;
     shown.resize(words * 4);
@@ -103,7 +60,39 @@ void R_Present() {
     PagePresent(shown.data(), y0 < y1 ? y0 : 0, y0 < y1 ? y1 : 0);
 }
 
-void R_ReadPixels(std::vector<uint8_t> &rgba) {
-    rgba.resize(size_t(RS_WIDTH) * RS_HEIGHT * 4);
-    RS_CopyRGBA(rgba.data());
+void Shutdown() {
+    std::vector<uint8_t>().swap(shown);
+    std::vector<uint32_t>().swap(presented);
+}
+
+const Renderer soft = SoftRenderer(Present, Shutdown);
+
+// A picture held while its file is on its way has no pixels to upload yet
+// (web_files.cpp fills it in).
+void UploadTexture(TextureData *tex) {
+    if (!WaitingPicture(tex)) soft.uploadTexture(tex);
+}
+
+void DeleteTexture(TextureData *tex) {
+    if (!tex) return;
+    ForgetWaitingPicture(tex);
+    soft.deleteTexture(tex);
+}
+
+}  // namespace
+
+void R_Choose(bool) {}
+bool R_WantsGLWindow() { return false; }
+
+bool R_Init() {
+    static Renderer table = [] {
+        Renderer r = soft;
+        r.uploadTexture = UploadTexture;
+        r.deleteTexture = DeleteTexture;
+        return r;
+    }();
+    RS_SetState(false, false);
+    RS_Clear(0xFF000000u);
+    R_Use(&table);
+    return true;
 }

@@ -81,9 +81,13 @@ void W_Sample(LiveInput *in) {
     in->wheel = EM_ASM_INT({ return Module.velmoraPage.mouse.wheel; });
 }
 
+// The page keeps no window settings and shows its own rules at the first
+// start (web/velmora-page.js): the game's rules page never comes up by
+// itself here.
+bool W_FirstStart() { return false; }
+
 // The canvas is the picture itself; the page scales it.
 PictureRect W_PictureRect() { return {0, 0, 640, 480, false}; }
-SDL_Window *W_Handle() { return nullptr; }
 
 void PagePresent(const uint8_t *rgba, int y0, int y1) {
     EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.present($0, $1, $2); }, rgba, y0, y1);
