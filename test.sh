@@ -2,7 +2,8 @@
 # Install what is missing (the test tools too), build, and run the tests.
 # The tests of the real window run under an Xvfb server started here.
 #
-#   ./test.sh [CTEST OPTIONS]              every test but the long and fuzz runs
+#   ./test.sh [CTEST OPTIONS]              every test but the long and fuzz runs and
+#                                          the Windows build's
 #   ./test.sh --all [CTEST OPTIONS]        every test
 #   ./test.sh -R NAME                      the tests whose names match NAME, whatever
 #                                          their label (so with -L, -LE, -E)
@@ -10,7 +11,7 @@
 #                                          and UBSan in build-asan/
 #
 # Every test has one label (docs/testing.md): quick, window, desktop, fuzz,
-# long or web.
+# long, web or windows.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 sanitize=0 all=0
@@ -53,9 +54,10 @@ if [ "$sanitize" = 1 ]; then
   # The Wayland smoke test runs in the plain pass only too: SDL's Wayland
   # driver leaves 1133 bytes in 8 blocks at exit whose stacks show only SDL,
   # libdecor and libwayland (SDL keeps no frame pointers, so no deeper).
-  select=(-E '^(longrun_memory_flat|package_deb|window_desktop_weston)$')
+  # The Windows build's tests run a build of their own, not this one.
+  select=(-E '^(longrun_memory_flat|package_deb|window_desktop_weston)$' -LE '^windows$')
 elif [ "$all" = 0 ]; then
-  select=(-LE '^(long|fuzz)$')
+  select=(-LE '^(long|fuzz|windows)$')
 fi
 cd "$build"
 # -noreset: an X server whose last client leaves starts over (its keymap

@@ -7,7 +7,7 @@
 #                        lay out build-windows/dist: the portable folder, its
 #                        zip and the installer
 #   ./windows.sh test    that, then the Windows tests under Wine (ctest -L windows
-#                        in the Linux build)
+#                        in the Linux build, under an X server of its own)
 #
 # Exit 77 when Debian's archive cannot be reached for the libraries' sources.
 set -euo pipefail
@@ -79,13 +79,17 @@ build() {
 }
 
 case "${1:-}" in
-  build) build ;;
+  build)
+    # --for-tests: Wine too, for the tests of CTest's windows label.
+    [ "${2:-}" = --for-tests ] && install_missing "${test_packages[@]}"
+    build
+    ;;
   test)
     install_missing "${test_packages[@]}"
     build
     "$here/tools/setup.sh" --tests >/dev/null
     cd "${VELMORA_BUILD_DIR:-$here/build}"
-    exec ctest -L windows --output-on-failure
+    exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest -L windows --output-on-failure -j6
     ;;
   *) echo "usage: ./windows.sh build|test" >&2; exit 2 ;;
 esac

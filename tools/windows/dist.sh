@@ -54,7 +54,7 @@ sf2=/usr/share/sounds/sf2/TimGM6mb.sf2
 cp "$sf2" "$dir/TimGM6mb.sf2"
 cp /usr/share/doc/timgm6mb-soundfont/copyright "$dir/TimGM6mb-copyright.txt"
 # The game's licence and those of the libraries it ships.
-cp "$top/packaging/copyright" "$dir/copyright.txt"
+cat "$top/packaging/copyright" "$top/packaging/windows/copyright" | sed 's/$/\r/' > "$dir/copyright.txt"
 cp "$top/LICENSE" "$dir/LICENSE.txt"
 sed 's/$/\r/' "$top/packaging/windows/README.txt" > "$dir/README.txt"
 mkdir -p "$dir/licences"

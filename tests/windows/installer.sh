@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# installer.sh SOURCE_DIR
+#
+# The installer under Wine, silent: a per-user install with its Start-menu
+# entry and its entry in the list of installed apps; the installed game
+# runs and keeps its records in %APPDATA%\Velmora; an install over it
+# upgrades it; the uninstaller removes the game and leaves the records.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+source=$1
+scratch windows-installer
+setup=$(ls "$WINDOWS_BUILD"/dist/velmora-*-setup.exe 2>/dev/null | head -1)
+[ -n "$setup" ] || fail "no installer in $WINDOWS_BUILD/dist"
+# A prefix of its own, made anew: the install changes it.
+rm -f "$WINDOWS_BUILD/wine/installer/.ready"
+wine_prefix installer
+log_files=('*.err')
+version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+
+user_dir() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+unix() { winepath -u "$1" 2>/dev/null; }
+appdata=$(unix "$(user_dir APPDATA)")
+programs=$(unix "$(user_dir LOCALAPPDATA)\\Programs\\Velmora")
+[ -n "$appdata" ] && [ -n "$programs" ] || fail "Wine did not name the user's folders"
+
+wine "$setup" /S >/dev/null 2>"$work/install.err" || fail "the silent install failed"
+wineserver -w
+[ -f "$programs/bin/velmora.exe" ] || fail "no velmora.exe in $programs/bin"
+[ -f "$programs/share/velmora/data.bin" ] || fail "no data.bin in $programs/share/velmora"
+[ -f "$programs/uninstall.exe" ] || fail "no uninstaller"
+ls "$(unix "$(user_dir APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")"/Velmora.lnk >/dev/null 2>&1 ||
+    fail "no Start-menu entry"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
+wine reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q "$version" ||
+    fail "no entry of version $version in the list of installed apps"
+
+# The installed game keeps its records in %APPDATA%\Velmora, not beside it.
+wine "$programs/bin/velmora.exe" --headless --replay "$(win "$source/tests/demos/first-round.dem")" \
+    --frames 1000 >/dev/null 2>"$work/run.err" || fail "the installed game failed"
+[ -s "$appdata/Velmora/user.dat" ] || fail "no records in %APPDATA%\\Velmora"
+[ -e "$programs/bin/user.dat" ] && fail "records written beside the installed program"
+cp "$appdata/Velmora/user.dat" "$work/records"
+
+# Installed again over itself (an older version is replaced the same way):
+# the game is there once more, the records untouched.
+echo stale >"$programs/bin/stale.dll"
+wine "$setup" /S >/dev/null 2>"$work/upgrade.err" || fail "the install over the installed game failed"
+wineserver -w
+[ -e "$programs/bin/stale.dll" ] && fail "the install over the old one left its files"
+[ -f "$programs/bin/velmora.exe" ] || fail "no velmora.exe after the install over the old one"
+cmp -s "$work/records" "$appdata/Velmora/user.dat" || fail "the install over the old one touched the records"
+
+wine "$programs/uninstall.exe" /S >/dev/null 2>"$work/uninstall.err" || fail "the silent uninstall failed"
+wineserver -w
+sleep 2
+[ -e "$programs/bin/velmora.exe" ] && fail "the uninstaller left velmora.exe"
+wine reg query "$key" >/dev/null 2>&1 && fail "the uninstaller left the installed apps' entry"
+cmp -s "$work/records" "$appdata/Velmora/user.dat" || fail "the uninstaller did not leave the records"
+echo ok

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# window.sh SOURCE_DIR
+#
+# The Windows build in a real window under Wine, on the X server of
+# ./test.sh: the title, a round played from a demo, the records written at
+# the end; Escape on the title ends the run; and a second copy turned away
+# while the first is open.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+source=$1
+[ -n "${DISPLAY:-}" ] || skip "no X server (./test.sh starts one)"
+scratch windows-window
+wine_prefix window
+log_files=('*.err')
+root=$work/root
+mkdir -p "$root"
+cp "$dist/data.bin" "$root/"
+: >"$root/velmora.cfg"   # not the first start: no rules page before the title
+export SDL_AUDIODRIVER=dummy
+
+# A round, seen through the window's title while it plays.
+run_exe --root "$(win "$root")" --replay "$(win "$source/tests/demos/first-round.dem")" --frames 900 \
+    >/dev/null 2>"$work/round.err" &
+pid=$!
+started+=($pid)
+title=
+for _ in $(seq 100); do
+    title=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1)
+    [ -n "$title" ] && break
+    sleep 0.1
+done
+[ -n "$title" ] || fail "no window named Velmora came up"
+
+# A second copy while the first is open: it says so and does not start.
+: >"$work/second.err"
+wine "$dist/velmora.exe" --root "$(win "$work")" --frames 10 >/dev/null 2>"$work/second.err" &
+second=$!
+started+=($second)
+for _ in $(seq 100); do
+    grep -q "already running" "$work/second.err" && break
+    sleep 0.1
+done
+grep -q "Velmora is already running" "$work/second.err" || fail "the second copy was not turned away"
+# Its message box would keep the first window out of focus, and so paused.
+kill "$second" 2>/dev/null
+
+finish "$pid" 60 || fail "the round did not end"
+[ "$status" = 0 ] || fail "the round ended with status $status"
+[ -s "$root/user.dat" ] || fail "no records written at the end of the round"
+
+# Escape on the title ends the run, with status 0.
+run_exe --root "$(win "$root")" --replay "$(win "$source/tests/demos/escape-quits.dem")" \
+    >/dev/null 2>"$work/escape.err" &
+pid=$!
+started+=($pid)
+finish "$pid" 60 || fail "Escape did not end the run"
+[ "$status" = 0 ] || fail "the run ended by Escape had status $status"
+echo ok
