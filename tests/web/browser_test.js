@@ -9,8 +9,8 @@
 // precompressed files, a match offline, a second tab taking the game over
 // with the records, the double Escape, a phone upright (the hint) and
 // sideways (a round by touch, the touch menu button), the progress bar on
-// a throttled link, cards laid and the menu opened by the keys alone, and a
-// clean console throughout.  The game's own trace
+// a throttled link, cards laid and the menu opened by the keys alone and by
+// a gamepad, and a clean console throughout.  The game's own trace
 // (?trace) tells what it did.
 'use strict';
 const assert = require('node:assert/strict');
@@ -384,6 +384,30 @@ print(flat, off, worst)`, shot, game]);
     await page.keyboard.press('Backspace');
     await waitFor(page, 'the menu closed by Backspace', idle);
     console.log('keys: a card by End and Enter, one by its number, the row back, the menu opened and closed');
+
+    // A gamepad of the standard layout, as the Gamepad API shows one: A lays
+    // the focused card, Y opens the command menu, B closes it.
+    await page.evaluate(() => {
+      window.testPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                         buttons: Array.from({ length: 17 }, () => ({ pressed: false })) };
+      Object.defineProperty(navigator, 'getGamepads', { value: () => [window.testPad], configurable: true });
+    });
+    const padPress = async (i) => {
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, i);
+      await frames(page, 3);
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, i);
+      await frames(page, 3);
+    };
+    await padPress(0);
+    await waitFor(page, 'the first card laid by the pad\'s A', (l) => l.rows[0][0] === 1);
+    await waitFor(page, 'the turn idle with the pad\'s card', (l) => idle(l) && l.rows[0][0] === 1);
+    await padPress(1);
+    await waitFor(page, 'the row taken back by B', (l) => idle(l) && l.rows[0][0] === 0);
+    await padPress(3);
+    await waitFor(page, 'the command menu opened by Y', (l) => l.mode === 1 && l.timer <= 0);
+    await padPress(1);
+    await waitFor(page, 'the menu closed by B', idle);
+    console.log('pad: a card by A, the row back by B, the menu opened by Y and closed by B');
 
     // A second tab is told the game is open elsewhere; its "Play here"
     // takes the game over: the first saves and stops, the second goes on
