@@ -39,11 +39,11 @@ struct Case {
 };
 
 // Every size the window takes: 1:1, whole scales, and sharp or bilinear
-// ones in between.
+// ones in between; and below 1:1 (sharp is bilinear there).
 const Case CASES[] = {{640, 480, RS_NEAREST},   {1280, 960, RS_NEAREST}, {1920, 1440, RS_NEAREST},
                       {960, 720, RS_SHARP},     {1000, 750, RS_SHARP},   {701, 526, RS_SHARP},
                       {1440, 1080, RS_SHARP},   {960, 720, RS_BILINEAR}, {1000, 750, RS_BILINEAR},
-                      {701, 526, RS_BILINEAR}};
+                      {701, 526, RS_BILINEAR}, {600, 450, RS_SHARP}};
 
 TEST(Present, ChangedPartsEndAsAWholeScale) {
     for (const Case &c : CASES) {

@@ -152,13 +152,15 @@ void ChangedParts(const uint32_t *pic, std::vector<uint32_t> &shownPicture,
 }
 
 // The window pixels of an r.w x r.h picture rectangle that a part of the
-// picture can reach: a pixel further, on every side, for the bilinear
-// filter's neighbours and the rounding.
-WindowPart ReachInWindow(const WindowPart &part, int w, int h) {
-    const int64_t x0 = static_cast<int64_t>(part.x - 1) * w / RS_WIDTH - 1;
-    const int64_t y0 = static_cast<int64_t>(part.y - 1) * h / RS_HEIGHT - 1;
-    const int64_t x1 = (static_cast<int64_t>(part.x + part.w + 1) * w + RS_WIDTH - 1) / RS_WIDTH + 1;
-    const int64_t y1 = (static_cast<int64_t>(part.y + part.h + 1) * h + RS_HEIGHT - 1) / RS_HEIGHT + 1;
+// picture can reach.  Nearest and sharp: those whose footprint overlaps it
+// (a nearest pixel's centre lies in its footprint).  Bilinear: a pixel
+// further, on every side, for the filter's neighbours and the rounding.
+WindowPart ReachInWindow(const WindowPart &part, int w, int h, RsFilter filter) {
+    const int more = filter == RS_BILINEAR ? 1 : 0;
+    const int64_t x0 = static_cast<int64_t>(part.x - more) * w / RS_WIDTH - more;
+    const int64_t y0 = static_cast<int64_t>(part.y - more) * h / RS_HEIGHT - more;
+    const int64_t x1 = (static_cast<int64_t>(part.x + part.w + more) * w + RS_WIDTH - 1) / RS_WIDTH + more;
+    const int64_t y1 = (static_cast<int64_t>(part.y + part.h + more) * h + RS_HEIGHT - 1) / RS_HEIGHT + more;
     const int cx0 = static_cast<int>(std::max<int64_t>(0, x0)), cy0 = static_cast<int>(std::max<int64_t>(0, y0));
     const int cx1 = static_cast<int>(std::min<int64_t>(w, x1)), cy1 = static_cast<int>(std::min<int64_t>(h, y1));
     return WindowPart{cx0, cy0, cx1 - cx0, cy1 - cy0};
@@ -172,7 +174,9 @@ void SWR_ScaleChanged(std::vector<uint32_t> &shown, uint32_t *dst, int pitch, in
     if (shown.size() != static_cast<size_t>(RS_WIDTH) * RS_HEIGHT || !dst || w <= 0 || h <= 0) return;
     ChangedParts(RS_Pixels(), shown, parts);
     for (WindowPart &p : parts) {
-        p = ReachInWindow(p, w, h);
+        // Below the picture's own size sharp scaling is bilinear.
+        const bool down = w < RS_WIDTH || h < RS_HEIGHT;
+        p = ReachInWindow(p, w, h, filter == RS_SHARP && down ? RS_BILINEAR : filter);
         RS_ScalePart(dst, pitch, w, h, filter, p.x, p.y, p.w, p.h);
     }
 }
