@@ -437,6 +437,7 @@
       try {
         const r = await fetch(name);
         if (!r.ok) throw new Error(`${name}: ${r.status} ${r.statusText}`);
+        if (!counted) return new Uint8Array(await r.arrayBuffer());   // one buffer, no pieces to join
         const parts = [];
         const reader = r.body.getReader();
         for (;;) {
@@ -464,7 +465,7 @@
     if (bytes) {
       const path = gameRoot + name;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes);
+      FS.writeFile(path, bytes, {canOwn: true});   // the fetched bytes themselves, not a copy
     }
     pending.delete(name);
   }

@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,9 +80,10 @@ void WakeDevice() {}
 void CloseDevice() { toPage = false; }
 bool DeviceAudible() { return toPage; }
 
-// A piece's decoder over its file, kept whole in memory (about 2 MB).
+// A piece's decoder over its file, kept whole in memory (about 2 MB) and
+// shared by every load of the piece.
 struct Synth {
-    std::vector<uint8_t> ogg;
+    std::shared_ptr<const std::vector<uint8_t>> ogg;
     stb_vorbis *vorbis = nullptr;
     int64_t at = -1;       // the decoder's place in the file in sample frames (-1: unknown)
     bool second = false;   // in the second pass, or one after it
@@ -89,23 +92,36 @@ struct Synth {
 namespace {
 
 std::set<Synth *> synths;
+// Each piece's file, read once: the page's copy is let go once it is here.
+std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
 
-Synth *OpenPiece(const std::string &name) {
+std::shared_ptr<const std::vector<uint8_t>> PieceFile(const std::string &name) {
+    auto it = files.find(name);
+    if (it != files.end()) return it->second;
     const std::string file = DataDir() + "music/" + name + ".ogg";
     struct stat st;
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > (64 << 20))
         return nullptr;
-    auto *s = new Synth;
-    s->ogg.resize(size_t(st.st_size));
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(st.st_size));
     FILE *f = std::fopen(file.c_str(), "rb");
-    const bool read = f && std::fread(s->ogg.data(), 1, s->ogg.size(), f) == s->ogg.size();
+    const bool read = f && std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
     if (f) std::fclose(f);
+    if (!read) return nullptr;
+    std::remove(file.c_str());
+    return files[name] = bytes;
+}
+
+Synth *OpenPiece(const std::string &name) {
+    auto ogg = PieceFile(name);
+    if (!ogg) return nullptr;
+    auto *s = new Synth;
+    s->ogg = ogg;
     int error = 0;
-    if (read) s->vorbis = stb_vorbis_open_memory(s->ogg.data(), int(s->ogg.size()), &error, nullptr);
+    s->vorbis = stb_vorbis_open_memory(s->ogg->data(), int(s->ogg->size()), &error, nullptr);
     if (!s->vorbis || stb_vorbis_get_info(s->vorbis).channels < 1) {
         if (s->vorbis) stb_vorbis_close(s->vorbis);
         delete s;
-        std::fprintf(stderr, "velmora: %s does not decode: the piece plays silent\n", file.c_str());
+        std::fprintf(stderr, "velmora: music/%s.ogg does not decode: the piece plays silent\n", name.c_str());
         return nullptr;
     }
     synths.insert(s);
