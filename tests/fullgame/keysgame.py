@@ -179,11 +179,21 @@ def play_by_keys(g):
 def read_ppm(path):
     with open(path, "rb") as fh:
         data = fh.read()
-    parts = data.split(maxsplit=4)
-    if parts[0] != b"P6":
+    # The header's four fields and one whitespace byte; the pixels may begin
+    # with bytes that are whitespace too.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6":
         raise Failure("%s is not a binary PPM" % path)
-    w, h = int(parts[1]), int(parts[2])
-    return w, h, parts[4][:w * h * 3]
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[pos + 1:pos + 1 + w * h * 3]
 
 
 def read_png(path):
@@ -263,6 +273,21 @@ def check_outline(a, work, scale, renderer):
             i = (y * w + x) * channels
             if tuple(data[i:i + 3]) == OUTLINE:
                 raise Failure("%s: the --screenshot shows the outline at %d, %d" % (name, x, y))
+
+        # On the options the sliders show no hover: moving the focus from one
+        # to the other leaves the game's picture as it was, and the window
+        # must show the outline moved all the same.
+        g.key_then("Return", "the options panel live", lambda s: s["scene"] == 6 and s["timer"] == 16)
+        g.key_then("Down", "the pointer on the effects slider", mouse_at(473, 275))
+        since = len(g.states)
+        g.wait("a few frames more", lambda s: True, since + 10)
+        subprocess.run([a.xtool, "grab", g.window, grab], check=True, timeout=WAIT)
+        picture = read_ppm(grab)
+        for (x, y), want in (((372, 246), True), ((372, 196), False)):
+            shown = pixel(picture, x * scale, y * scale) == OUTLINE
+            if shown != want:
+                raise Failure("%s: the outline %s at %d, %d after the focus moved to the effects slider"
+                              % (name, "missing" if want else "still", x, y))
         g.key("Escape")
         g.proc.wait(timeout=WAIT)
     finally:
