@@ -71,3 +71,8 @@ bool HostOpenAudioQuietly(bool othersRunning, bool (*tryOpen)(std::string *why),
 
 // A display the window can open on may be there.
 bool HostDisplayNamed();
+
+// A line that stops the run, already written to standard error, shown
+// where the player sees it when standard error goes nowhere (a window
+// program started from the desktop); nothing more on a terminal.
+void HostShowStopLine(const std::string &line);

@@ -39,6 +39,7 @@ static const char USAGE[] =
 
 [[noreturn]] static void Bad(const std::string &what) {
     std::fprintf(stderr, "velmora: %s (try --help)\n", what.c_str());
+    HostShowStopLine("velmora: " + what + " (try --help)");
     std::exit(2);
 }
 

@@ -34,6 +34,9 @@ bool HostFileIdentity(const std::string &path, std::string *id) {
     return true;
 }
 
+// Standard error is the terminal's, or where the caller sent it.
+void HostShowStopLine(const std::string &) {}
+
 long HostProcessId() { return static_cast<long>(getpid()); }
 
 bool HostProcessRunning(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }

@@ -237,6 +237,12 @@ bool HostOpenAudioQuietly(bool, bool (*tryOpen)(std::string *why), std::string *
 
 bool HostDisplayNamed() { return true; }
 
+static bool stderrSeen;   // standard error reaches a console, a file or a pipe
+
+void HostShowStopLine(const std::string &line) {
+    if (!stderrSeen) MessageBoxW(nullptr, Widen(line).c_str(), L"Velmora", MB_OK | MB_ICONERROR);
+}
+
 namespace {
 
 // A program built for the window has no console of its own.  Started from
@@ -251,10 +257,12 @@ struct ProcessStart {
             HANDLE h = GetStdHandle(kinds[i]);
             unset[i] = h == nullptr || h == INVALID_HANDLE_VALUE;
         }
+        stderrSeen = !unset[1];
         if ((unset[0] || unset[1]) && AttachConsole(ATTACH_PARENT_PROCESS)) {
             if (unset[0]) (void)!std::freopen("CONOUT$", "w", stdout);
             if (unset[1]) (void)!std::freopen("CONOUT$", "w", stderr);
             SetConsoleOutputCP(CP_UTF8);
+            stderrSeen = true;
         }
         _setmode(_fileno(stdin), _O_BINARY);
         _setmode(_fileno(stdout), _O_BINARY);

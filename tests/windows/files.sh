@@ -2,8 +2,9 @@
 # files.sh VELMORA SOURCE_DIR
 #
 # The Windows build's files under Wine: a root whose name is not ASCII, a
-# second save of the records replacing the first, and the records lock
-# turning away a second run on the same records while the first plays.
+# second save of the records replacing the first, a bad command line, and
+# the records lock turning away a second run on the same records while the
+# first plays.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 velmora=$1 source=$2
@@ -44,6 +45,13 @@ both "$uroot" second
 grep -q '\["file_write","user.dat",18\]' "$work/windows-second.jsonl" || fail "the second save did not write user.dat"
 leftover=$(ls "$uroot" | grep '\.tmp' || true)
 [ -z "$leftover" ] && true || fail "left beside the records: $leftover"
+
+# A bad command line: one line on standard error (sent to a file here, so
+# no message box), status 2.
+timeout 60 wine "$dist/velmora.exe" --frames many >/dev/null 2>"$work/bad.err"
+status=$?
+[ "$status" = 2 ] || fail "a bad command line ended with status $status, not 2"
+grep -q "^velmora: .*(try --help)" "$work/bad.err" || fail "a bad command line did not say why"
 
 # A run that goes on for minutes holds the records; a second run on them is
 # turned away at once with status 1 and writes nothing.
