@@ -9,9 +9,11 @@
 // the d-pad and A through the title to the options, the d-pad held on the
 // music slider (it repeats), the left stick down to the back button, A on
 // it; the pad away and back; A into a match, Y opens the command menu and B
-// closes it, A lays a card and B takes it back; Back tapped does nothing,
-// Back held a second quits.  Exit 0 pass, 1 fail (with the step that
+// closes it, A lays a card and B takes it back; the rules page turned and
+// closed by A; Back tapped does nothing, Back held a second quits.  Exit 0 pass, 1 fail (with the step that
 // failed); the game's own end is the pass.
+#include "platform/internal.h"
+
 #include "app/settings.h"
 #include "app/shell.h"
 #include "match/match_state.h"
@@ -132,6 +134,22 @@ void Play() {
     WaitFor("a card laid by A", [] { return Rows[0][0] == 1 && SceneTimer <= 0; });
     Press(SDL_CONTROLLER_BUTTON_B);
     WaitFor("the card taken back by B", [] { return TurnIdle() && Rows[0][0] == 0; });
+
+    // The rules page (F1, as the keyboard gives it) holds the game; the
+    // pad's A turns it and closes it on its last screen.
+    SDL_Event f1{};
+    f1.type = SDL_KEYDOWN;
+    f1.key.keysym.sym = SDLK_F1;
+    f1.key.state = SDL_PRESSED;
+    SDL_PushEvent(&f1);
+    std::this_thread::sleep_for(500ms);
+    const long held = g_frame;
+    Press(SDL_CONTROLLER_BUTTON_A);
+    std::this_thread::sleep_for(300ms);
+    if (g_frame != held) Fail("frames ran with the rules page up, or A closed it on its first screen");
+    Press(SDL_CONTROLLER_BUTTON_A);
+    WaitFor("the game going on once A closed the page", [held] { return g_frame > held + 10; });
+    if (Rows[0][0] != 0) Fail("the pad's A on the page reached the game");
 
     Hold(SDL_CONTROLLER_BUTTON_BACK, 300ms);
     std::this_thread::sleep_for(500ms);
