@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -40,7 +39,7 @@ int padIndex = -1;
     std::fprintf(stderr, "pad_test: FAIL: %s (scene %d timer %d phase %d mode %d bgm %d)\n", what, Scene,
                  SceneTimer, MatchPhase, TurnMode, BgmVolume);
     std::fflush(stderr);
-    _exit(1);
+    std::_Exit(1);
 }
 
 // The game's globals, read while the game runs: one byte each, and only
