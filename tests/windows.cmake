@@ -21,7 +21,7 @@ endfunction()
 
 velmora_windows_test(windows_demos demos.sh $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR})
 velmora_windows_test(windows_files files.sh $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR})
-velmora_windows_test(windows_window window.sh ${CMAKE_SOURCE_DIR})
+velmora_windows_test(windows_window window.sh $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR})
 velmora_windows_test(windows_installer installer.sh ${CMAKE_SOURCE_DIR})
 # Timed: alone, so the other tests' load does not move its figure.
 velmora_windows_test(windows_pacing pacing.sh)

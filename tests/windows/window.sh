@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# window.sh SOURCE_DIR
+# window.sh VELMORA SOURCE_DIR
 #
 # The Windows build in a real window under Wine, on the X server of
-# ./test.sh: the title, a round played from a demo, the records written at
-# the end; Escape on the title ends the run; and a second copy turned away
-# while the first is open.
+# ./test.sh: the title, a round played from a demo, its screenshot the
+# picture this build's window shows, the records written at the end;
+# Escape on the title ends the run; and a second copy turned away while
+# the first is open.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
-source=$1
+velmora=$1 source=$2
 [ -n "${DISPLAY:-}" ] || skip "no X server (./test.sh starts one)"
 scratch windows-window
 wine_prefix window
@@ -20,7 +21,7 @@ export SDL_AUDIODRIVER=dummy
 
 # A round, seen through the window's title while it plays.
 run_exe --root "$(win "$root")" --replay "$(win "$source/tests/demos/first-round.dem")" --frames 900 \
-    >/dev/null 2>"$work/round.err" &
+    --screenshot "300:$(win "$work/windows.png")" >/dev/null 2>"$work/round.err" &
 pid=$!
 started+=($pid)
 title=
@@ -47,6 +48,12 @@ kill "$second" 2>/dev/null
 finish "$pid" 60 || fail "the round did not end"
 [ "$status" = 0 ] || fail "the round ended with status $status"
 [ -s "$root/user.dat" ] || fail "no records written at the end of the round"
+mkdir -p "$work/linux"
+cp "$dist/data.bin" "$work/linux/"
+: >"$work/linux/velmora.cfg"
+"$velmora" --root "$work/linux" --replay "$source/tests/demos/first-round.dem" --frames 320 \
+    --screenshot "300:$work/linux.png" >/dev/null 2>"$work/linux.err" || fail "this build's window run failed"
+cmp -s "$work/windows.png" "$work/linux.png" || fail "the window's picture differs from this build's"
 
 # Escape on the title ends the run, with status 0.
 run_exe --root "$(win "$root")" --replay "$(win "$source/tests/demos/escape-quits.dem")" \
