@@ -46,6 +46,14 @@ grep -q '\["file_write","user.dat",18\]' "$work/windows-second.jsonl" || fail "t
 leftover=$(ls "$uroot" | grep '\.tmp' || true)
 [ -z "$leftover" ] && true || fail "left beside the records: $leftover"
 
+# The portable copy with no --root: the records beside its program, in a
+# folder that can be written.
+portable=$work/portable
+cp -r "$dist" "$portable"
+timeout 60 wine "$portable/velmora.exe" --headless --replay "$(win "$demo")" --frames 1000 >/dev/null 2>"$work/portable.err" ||
+    fail "the portable copy failed"
+[ -s "$portable/user.dat" ] || fail "the portable copy kept no records beside its program"
+
 # A bad command line: one line on standard error (sent to a file here, so
 # no message box), status 2.
 timeout 60 wine "$dist/velmora.exe" --frames many >/dev/null 2>"$work/bad.err"

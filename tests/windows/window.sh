@@ -4,8 +4,9 @@
 # The Windows build in a real window under Wine, on the X server of
 # ./test.sh: the title, a round played from a demo, its screenshot the
 # picture this build's window shows, the records written at the end;
-# Escape on the title ends the run; and a second copy turned away while
-# the first is open.
+# Escape on the title ends the run; WM_CLOSE (what taskkill and the close
+# box send) ends it as well, the records saved; and a second copy turned
+# away while the first is open.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 velmora=$1 source=$2
@@ -62,4 +63,23 @@ pid=$!
 started+=($pid)
 finish "$pid" 60 || fail "Escape did not end the run"
 [ "$status" = 0 ] || fail "the run ended by Escape had status $status"
+
+# WM_CLOSE to a game left on the title: it ends at once, status 0, the
+# records saved.
+croot=$work/close
+mkdir -p "$croot"
+cp "$dist/data.bin" "$croot/"
+: >"$croot/velmora.cfg"
+run_exe --root "$(win "$croot")" --frames 100000 >/dev/null 2>"$work/close.err" &
+pid=$!
+started+=($pid)
+for _ in $(seq 100); do
+    [ -n "$(xdotool search --name '^Velmora$' 2>/dev/null | head -1)" ] && break
+    sleep 0.1
+done
+sleep 1
+wine taskkill /im velmora.exe >/dev/null 2>&1 || fail "taskkill found no velmora.exe"
+finish "$pid" 30 || fail "WM_CLOSE did not end the game"
+[ "$status" = 0 ] || fail "the run ended by WM_CLOSE had status $status"
+[ -s "$croot/user.dat" ] || fail "the run ended by WM_CLOSE saved no records"
 echo ok
