@@ -78,7 +78,8 @@ void MainCallback() {
     SaveUserData();
 }
 
-// The display went away: the records are kept as the shutdown keeps them.
+// The run may end without its shutdown: the records are kept as the
+// shutdown keeps them.
 void SessionEndCallback() { SaveUserData(); }
 
 bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t) {

@@ -149,8 +149,9 @@ int WriteUserFile(const char *name, const void *buf, int size);
 bool InitCallback();
 void MainCallback();
 bool MessageHook(uint32_t msg, uintptr_t wparam, intptr_t lparam);
-// The session ends without the frame loop's own shutdown (the display went
-// away): what must outlive the run is saved here.
+// The session may end without the frame loop's own shutdown (the display
+// went away, the page was hidden and may be closed): what must outlive the
+// run is saved here.  It may come more than once, and the run may go on.
 void SessionEndCallback();
 
 // Appends the game's state keys to a trace line, as ,"key":value pairs.

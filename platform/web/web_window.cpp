@@ -14,8 +14,6 @@
 
 #include <cstdio>
 
-void SaveUserData();   // the game's save, as its shutdown makes it (app/)
-
 static bool InPage() { return EM_ASM_INT({ return Module.velmoraPage ? 1 : 0; }) != 0; }
 
 // Under Node a window run ends as the desktop's does where there is no
@@ -93,9 +91,9 @@ void PagePresent(const uint8_t *rgba, int y0, int y1) {
     EM_ASM({ if (Module.velmoraPage) Module.velmoraPage.present($0, $1, $2); }, rgba, y0, y1);
 }
 
-// The page is being hidden or left: the records as the shutdown would
-// write them, since a closed tab never runs the shutdown.
-extern "C" EMSCRIPTEN_KEEPALIVE void velmora_page_hidden() { SaveUserData(); }
+// The page is being hidden or left: the game keeps its records as at a
+// session's end, since a closed tab never runs the shutdown.
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_page_hidden() { SessionEndCallback(); }
 
 // No signals reach the game here: a page is closed (and its records kept)
 // by the page, and Node's own handlers end a Node run.
