@@ -21,6 +21,24 @@ QuadRect SourceRect;
 int8_t Scene;
 int8_t SceneTimer;
 
+// The order of these steps is behaviour.
+bool GameFrame(void (*step)()) {
+    PresentFrame(0);
+    ClearScreen(0xFF000000u, 1.0f, 0);
+    ResetBatch(TableSprite);
+    ResetBatch(ComboSprite);
+    if (!BeginScene()) return false;
+    PrevWheel = MouseState.wheel;
+    GetMouseState(&MouseState);
+    step();
+    UploadBatch(TableSprite);
+    UploadBatch(ComboSprite);
+    DrawBatch(TableSprite);
+    DrawBatch(ComboSprite);
+    EndScene();
+    return true;
+}
+
 bool InitCallback() {
     SetAppName("Velmora");
     SetScreenMode(640, 480, 1);
@@ -53,22 +71,8 @@ void MainCallback() {
     SetBlendMode(1);
     LoadUserData();
 
-    // The frame loop: the order of these steps is behaviour.
-    while (PumpMessages(0)) {
-        PresentFrame(0);
-        ClearScreen(0xFF000000u, 1.0f, 0);
-        ResetBatch(TableSprite);
-        ResetBatch(ComboSprite);
-        if (!BeginScene()) continue;
-        PrevWheel = MouseState.wheel;
-        GetMouseState(&MouseState);
-        SceneStep();
-        UploadBatch(TableSprite);
-        UploadBatch(ComboSprite);
-        DrawBatch(TableSprite);
-        DrawBatch(ComboSprite);
-        EndScene();
-    }
+    // The frame loop.
+    while (PumpMessages(0)) GameFrame(SceneStep);
 
     // Shutdown.
     ReleaseTexture(BackTexture);

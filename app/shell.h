@@ -36,3 +36,11 @@ enum : int8_t {
     SceneQuit = 5,
     SceneOptions = 6,
 };
+
+// One frame of the game after the pump, in the order the frame loop runs
+// it: the last picture shown, the screen cleared and the batches emptied;
+// then, unless the renderer cannot draw now (the frame is skipped, false),
+// the mouse read, step (the frame loop's is SceneStep; the tests' and
+// benchmarks' may be the match's MatchStep alone), the batches handed over
+// and drawn, and the scene ended.
+bool GameFrame(void (*step)());

@@ -175,6 +175,8 @@ static int32_t ButtonState(int32_t before, int32_t now, int bit) {
     return b ? (n ? BUTTON_HELD : BUTTON_RELEASED) : (n ? BUTTON_PRESSED : BUTTON_UP);
 }
 
+static void TakeMouse(int32_t x, int32_t y, int32_t buttons, int32_t wheel);
+
 // Builds this frame's mouse record from what was held before and now.
 static void SampleMouse(long frame) {
     int32_t x = 0, y = 0, buttons = 0, wheel = 0;
@@ -188,6 +190,19 @@ static void SampleMouse(long frame) {
         x = in.x, y = in.y, buttons = in.buttons, wheel = in.wheel;
     }
     if (!g_opt.record.empty()) RecordMouse(frame, x, y, buttons, wheel);
+    TakeMouse(x, y, buttons, wheel);
+}
+
+void TestMouse(int32_t x, int32_t y, int32_t buttons, int32_t wheel) { TakeMouse(x, y, buttons, wheel); }
+
+void TestForgetMouse() {
+    mouse = MouseData{};
+    heldBefore = 0;
+}
+
+// The frame's mouse record from the pointer, the buttons held and the
+// wheel's running sum, and what was held in the frame before.
+static void TakeMouse(int32_t x, int32_t y, int32_t buttons, int32_t wheel) {
     mouse.dx = x - mouse.x;
     mouse.dy = y - mouse.y;
     mouse.x = x;

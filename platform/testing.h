@@ -25,6 +25,12 @@ void TestClearCalls();
 // The trace's float text made without std::to_chars (what libraries lacking
 // it for float use); it must equal what to_chars writes.
 std::string ShortestFloatText(float v);
+// The mouse record the next frames read (GetMouseState), made as a frame
+// makes it from the pointer, the buttons held (bit 1 left, 2 right, 4
+// middle) and the wheel's running sum, after what the last one held.
+// TestForgetMouse: no record and nothing held, as at the start.
+void TestMouse(int32_t x, int32_t y, int32_t buttons, int32_t wheel);
+void TestForgetMouse();
 // Makes the renderer count as lost (a GL context gone) in frames first to
 // last, so that BeginScene fails there; 1, 0 for never.
 void TestLoseRenderer(long first, long last);

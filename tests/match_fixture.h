@@ -19,13 +19,12 @@ protected:
         BgmVolume = 0;
     }
 
-    // One frame of the match; returns the effect files played in it.
+    // One frame of the match, as the game's frame runs it with the match's
+    // step alone; returns the effect files played in it.
     std::vector<std::string> Frame() {
         TestClearCalls();
         TestClearQuads();
-        ResetBatch(TableSprite);
-        ResetBatch(ComboSprite);
-        MatchStep();
+        GameFrame(MatchStep);
         std::vector<std::string> played;
         for (const std::string &text : TestCalls()) {
             const json::Value c = json::Parse(text);
@@ -41,24 +40,15 @@ protected:
         return played;
     }
 
-    // Sets the mouse for the next frame from what is held now and before.
+    // Sets the mouse for the next frame: the pointer, the buttons held now
+    // and the wheel's running sum, read as a frame reads them.
     void Mouse(int x, int y, int buttons, int wheel = 0) {
-        auto state = [&](int bit) {
-            const bool b = held & bit, n = buttons & bit;
-            return b ? (n ? BUTTON_HELD : BUTTON_RELEASED) : (n ? BUTTON_PRESSED : BUTTON_UP);
-        };
-        PrevWheel = MouseState.wheel;
-        MouseState.x = x;
-        MouseState.y = y;
-        MouseState.wheel = wheel;
-        MouseState.left = state(1);
-        MouseState.right = state(2);
-        MouseState.middle = state(4);
+        TestMouse(x, y, buttons, wheel);
         held = buttons;
     }
 
     std::string loaded;   // the path of the effect loaded last
-    int held = 0;
+    int held = 0;         // the buttons Mouse said are held
 };
 
 // The path of an effect from its plain name: "t_down" gives csnd\t_down.wav.

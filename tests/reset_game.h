@@ -38,6 +38,7 @@ inline void ResetGame() {
     for (int16_t &r : ComboRecord) r = 0;
 
     MouseState = MouseData{};
+    TestForgetMouse();
     PrevWheel = 0;
     SliderGrab[0] = SliderGrab[1] = 0;
 

@@ -42,19 +42,9 @@ protected:
         LiveInput in;
         in.x = liveX, in.y = liveY, in.buttons = liveButtons, in.wheel = liveWheel;
         FocusFrame(&in);
-        PrevWheel = MouseState.wheel;
-        MouseData &m = MouseState;
-        m.x = in.x, m.y = in.y, m.wheel = in.wheel;
-        auto state = [&](int bit) {
-            const bool b = held & bit, n = in.buttons & bit;
-            return b ? (n ? BUTTON_HELD : BUTTON_RELEASED) : (n ? BUTTON_PRESSED : BUTTON_UP);
-        };
-        m.left = state(1), m.right = state(2), m.middle = state(4);
-        held = in.buttons;
+        TestMouse(in.x, in.y, in.buttons, in.wheel);
         HoverItem = 0;
-        SceneStep();
-        ResetBatch(TableSprite);
-        ResetBatch(ComboSprite);
+        GameFrame(SceneStep);
         return in;
     }
     void Frames(int n) {
@@ -82,7 +72,6 @@ protected:
     }
 
     int32_t liveX = 600, liveY = 20, liveButtons = 0, liveWheel = 0;
-    int32_t held = 0;
 };
 
 // ---------------------------------------------------------------------------

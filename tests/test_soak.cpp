@@ -88,9 +88,7 @@ TEST_F(Soak, MillionFramesOfRandomPlayKeepTheInvariants) {
             RandomInput();
             TestClearQuads();
             TestClearCalls();
-            ResetBatch(TableSprite);
-            ResetBatch(ComboSprite);
-            MatchStep();
+            GameFrame(MatchStep);
             if (MatchPhase == 4 && lastPhase == 3) {
                 if (SceneTimer == 0) {
                     for (auto &row : Rows)

@@ -105,15 +105,9 @@ void MatchStepOnly() { MatchStep(); }
 void SceneStepOnly() { SceneStep(); }
 
 // The whole turn of the frame loop that the game runs, bar the pump: the
-// batches emptied, the mouse read, the scene, the batches handed over.
-void FrameLoopTurn() {
-    PrevWheel = MouseState.wheel;
-    SceneStep();
-    UploadBatch(TableSprite);
-    UploadBatch(ComboSprite);
-    DrawBatch(TableSprite);
-    DrawBatch(ComboSprite);
-}
+// game's own frame (the picture shown, the batches emptied, the mouse read,
+// the scene, the batches handed over and drawn).
+void FrameLoopTurn() { GameFrame(SceneStep); }
 
 void BM_ClearingRecords_MatchStep(benchmark::State &s) {
     RunFrames<MatchStepOnly>(s, ClearingState, 80, 65);
