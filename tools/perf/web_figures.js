@@ -1,5 +1,7 @@
-// web_figures.js [--runs N] [SITE_DIR]
+// web_figures.js [--runs N] [SITE_DIR [OTHER_SITE_DIR ...]]
 //
+// Several sites (another tree's build-web/site, for one) are measured side
+// by side, their runs interleaved; the bytes are the first site's.
 // The browser build's figures, for docs/web.md: what the site weighs on the
 // wire, how soon the first frame comes on an emulated slow link, and what
 // the music costs the tab in memory.  Debian's chromium (on PATH, or
@@ -13,8 +15,9 @@
 //                Chromium's network emulation at 1.6 Mbit/s down, 750 kbit/s
 //                up and 150 ms round trips: page load to the first frame,
 //                each run and the median, and the bytes finished by then
-//   memory       the renderer's proportional set size (Pss, /proc/PID/
-//                smaps_rollup, over the browser's renderer processes), each
+//   memory       the renderers' proportional set size (Pss, /proc/PID/
+//                smaps_rollup, over the renderer processes of a browser
+//                started for the one page), each
 //                after a garbage collection, at the title with the music held
 //                back, then 20 s after the title piece came in and 20 s into
 //                a match (the battle piece)
@@ -30,13 +33,16 @@ const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwr
 const args = process.argv.slice(2);
 let runs = 5;
 if (args[0] === '--runs') { runs = Number(args[1]); args.splice(0, 2); }
-const site = path.resolve(args[0] || path.join(__dirname, '../../build-web/site'));
-if (!fs.existsSync(path.join(site, 'index.html'))) {
-  console.error(`web_figures: ${site} holds no site (./web.sh build)`);
-  process.exit(2);
+const sites = (args.length ? args : [path.join(__dirname, '../../build-web/site')]).map((d) => path.resolve(d));
+for (const d of sites) {
+  if (!fs.existsSync(path.join(d, 'index.html'))) {
+    console.error(`web_figures: ${d} holds no site (./web.sh build)`);
+    process.exit(2);
+  }
 }
+const site = sites[0];
 
-function serve() {
+function serve(site) {
   const server = spawn('/usr/bin/python3', [path.join(__dirname, '../../web/serve.py'), site, '0'],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((ok, fail) => {
@@ -103,15 +109,14 @@ function rendererPss(browserPid) {
 }
 
 (async () => {
-  const server = await serve();
-  const base = `http://127.0.0.1:${server.port}/`;
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
-           `--velmora-figures=${process.pid}`,   // finds the browser's process
-           ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
-  });
+  const servers = [];
+  for (const d of sites) servers.push(await serve(d));
+  const bases = servers.map((sv) => `http://127.0.0.1:${sv.port}/`);
+  const base = bases[0];
+  const flags = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', '--no-first-run', '--disable-quic',
+                 ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args: flags });
   const fresh = async () => {
     const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
     await context.addInitScript(() => localStorage.setItem('velmora.page', '{"rulesSeen":true}'));
@@ -138,60 +143,88 @@ function rendererPss(browserPid) {
     await page.context().close();
 
     // ---- first frame on a slow link ----
-    const times = [], firstBytes = [];
+    const times = sites.map(() => []), firstBytes = sites.map(() => []);
     for (let i = 0; i < runs; i++) {
-      const p = await fresh();
-      const c = await p.context().newCDPSession(p);
-      await c.send('Network.enable');
-      let moved = 0;
-      c.on('Network.loadingFinished', (e) => { moved += e.encodedDataLength; });
-      await c.send('Network.setCacheDisabled', { cacheDisabled: true });
-      await c.send('Network.emulateNetworkConditions',
-                   { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
-      await p.goto(`${base}?noworker`, { waitUntil: 'commit' });
-      await p.waitForFunction(() => document.body.dataset.frames === 'started', null, { timeout: 120000 });
-      times.push(await p.evaluate(() => Module.firstFrameAt));
-      firstBytes.push(moved);
-      await p.context().close();
+      for (let k = 0; k < sites.length; k++) {
+        const p = await fresh();
+        const c = await p.context().newCDPSession(p);
+        await c.send('Network.enable');
+        let moved = 0;
+        c.on('Network.loadingFinished', (e) => { moved += e.encodedDataLength; });
+        await c.send('Network.setCacheDisabled', { cacheDisabled: true });
+        await c.send('Network.emulateNetworkConditions',
+                     { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+        await p.goto(`${bases[k]}?noworker`, { waitUntil: 'commit' });
+        await p.waitForFunction(() => document.body.dataset.frames === 'started', null, { timeout: 120000 });
+        times[k].push(await p.evaluate(() => Module.firstFrameAt));
+        firstBytes[k].push(moved);
+        await p.context().close();
+      }
     }
-    console.log(`first frame at 1.6 Mbit/s, 150 ms: ${times.map((t) => Math.round(t)).join(', ')} ms; ` +
-                `median ${Math.round(median(times))} ms; ${MB(median(firstBytes))} over the wire by then`);
+    for (let k = 0; k < sites.length; k++)
+      console.log(`${sites[k]}: first frame at 1.6 Mbit/s, 150 ms: ${times[k].map((t) => Math.round(t)).join(', ')} ms; ` +
+                  `median ${Math.round(median(times[k]))} ms; ${MB(median(firstBytes[k]))} over the wire by then`);
 
     // ---- memory ----
-    const pid = Number(fs.readdirSync('/proc').find((p) => {
-      try {
-        const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
-        return cmd.includes(`--velmora-figures=${process.pid}`) && !cmd.includes('--type=');
-      } catch (e) { return false; }
-    }));
-    const m = await fresh();
-    let letMusic;
-    const musicHeld = new Promise((ok) => { letMusic = ok; });
-    await m.route('**/music/*.ogg', async (route) => { await musicHeld; await route.continue(); });
-    const heap = await m.context().newCDPSession(m);
-    // What the tab keeps, not what a collection would give back.
-    const settled = async () => { await heap.send('HeapProfiler.collectGarbage'); await m.waitForTimeout(1000); return rendererPss(pid); };
-    await m.goto(`${base}?noworker`);
-    await m.waitForFunction(() => window.Module && Module.velmoraPage.frame >= 120, null, { timeout: 60000 });
-    await m.mouse.click(5, 5);   // the sound starts
-    await m.waitForTimeout(3000);
-    const before = await settled();
-    letMusic();
-    await m.waitForFunction(() => Module.velmoraPage.musicPeak > 0, null, { timeout: 60000 });
-    await m.waitForTimeout(20000);
-    const title = await settled();
-    await m.mouse.move(300, 280);
-    await m.mouse.down();
-    await m.waitForTimeout(100);
-    await m.mouse.up();
-    await m.waitForFunction(() => document.body.dataset.music === 'battle', null, { timeout: 30000 });
-    await m.waitForTimeout(20000);
-    const battle = await settled();
-    console.log(`renderer Pss: ${MB(before)} at the title before the music, ` +
-                `${MB(title)} 20 s into the title piece (+${MB(title - before)}), ` +
-                `${MB(battle)} 20 s into the battle piece (+${MB(battle - before)})`);
+    // Each in a browser of its own, whose renderers are then this page's.
+    let browsers = 0;
+    const memory = async (base) => {
+      const mark = `--velmora-figures=${process.pid}-${++browsers}`;
+      const own = await chromium.launch({ executablePath: chromiumPath(), args: [...flags, mark] });
+      const pid = Number(fs.readdirSync('/proc').find((p) => {
+        try {
+          const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
+          return cmd.includes(mark + '\0') && !cmd.includes('--type=');
+        } catch (e) { return false; }
+      }));
+      const context = await own.newContext({ viewport: { width: 640, height: 480 } });
+      await context.addInitScript(() => localStorage.setItem('velmora.page', '{"rulesSeen":true}'));
+      const m = await context.newPage();
+      let letMusic;
+      const musicHeld = new Promise((ok) => { letMusic = ok; });
+      await m.route('**/music/*.ogg', async (route) => { await musicHeld; await route.continue(); });
+      const heap = await m.context().newCDPSession(m);
+      // What the tab keeps, not what a collection would give back.
+      const settled = async () => {
+        await heap.send('HeapProfiler.collectGarbage');
+        await m.waitForTimeout(1000);
+        return rendererPss(pid);
+      };
+      // The music is in: decoded by the game, or (a build that decodes
+      // it whole) playing.
+      const heard = (name) => m.waitForFunction((n) => ('musicPeak' in Module.velmoraPage)
+        ? Module.velmoraPage.musicPeak > 0 && document.body.dataset.music === n
+        : document.body.dataset.music === n, name, { timeout: 60000 });
+      await m.goto(`${base}?noworker`);
+      await m.waitForFunction(() => window.Module && Module.velmoraPage.frame >= 120, null, { timeout: 60000 });
+      await m.mouse.click(5, 5);   // the sound starts
+      await m.waitForTimeout(3000);
+      const before = await settled();
+      letMusic();
+      await heard('title');
+      await m.waitForTimeout(20000);
+      const title = await settled();
+      await m.mouse.move(300, 280);
+      await m.mouse.down();
+      await m.waitForTimeout(100);
+      await m.mouse.up();
+      await heard('battle');
+      await m.waitForTimeout(20000);
+      const battle = await settled();
+      await own.close();
+      return [before, title - before, battle - before];
+    };
+    const grown = sites.map(() => []);
+    for (let i = 0; i < Math.max(1, Math.min(runs, 3)); i++)
+      for (let k = 0; k < sites.length; k++) grown[k].push(await memory(bases[k]));
+    for (let k = 0; k < sites.length; k++)
+      console.log(`${sites[k]}: renderer Pss at the title before the music ` +
+                  `${grown[k].map((g) => MB(g[0])).join(', ')}; more 20 s into the title piece ` +
+                  `${grown[k].map((g) => MB(g[1])).join(', ')} (median ${MB(median(grown[k].map((g) => g[1])))}), ` +
+                  `20 s into the battle piece ${grown[k].map((g) => MB(g[2])).join(', ')} ` +
+                  `(median ${MB(median(grown[k].map((g) => g[2])))})`);
   } finally {
     await browser.close();
-    server.close();
+    for (const sv of servers) sv.close();
   }
 })().catch((e) => { console.error(e.stack || String(e)); process.exit(1); });
