@@ -4,7 +4,8 @@
 // playwright-core, served by web/serve.py on 127.0.0.1: the title's
 // picture against the desktop's headless screenshot of the same frame and
 // sharp at 2.25, the rules (the first start, F1 and the "?" button), a
-// round played with the mouse (the music heard), the records after a
+// round played with the mouse (the music heard), the sound suspended and
+// the game held while the page is away, the records after a
 // reload, the manifest and the service worker (the whole site kept), the
 // precompressed files, a match offline, a second tab taking the game over
 // with the records, the double Escape, a phone upright (the hint) and
@@ -306,6 +307,27 @@ print(flat, off, worst)`, shot, game]);
       }));
       console.log(`the output's peak ${level.toFixed(4)}`);
       assert.ok(level > 1e-3, 'the sound is silent');
+    }
+
+    // Away (another tab in front: the page loses the focus), no frame runs
+    // and the sound is suspended; back, both go on from where they were.
+    if (sounding) {
+      const focus = await context.newCDPSession(page);
+      await focus.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+      const state = () => page.evaluate(() => [Module.velmoraPage.soundOut.context.state, Module.velmoraPage.frame]);
+      const away = await context.newPage();
+      await away.bringToFront();
+      await page.waitForFunction(() => Module.velmoraPage.soundOut.context.state === 'suspended', null, { timeout: 5000 });
+      const [, left] = await state();
+      await page.waitForTimeout(500);
+      assert.equal((await state())[1], left, 'no frame runs while the page is away');
+      await away.close();
+      await page.bringToFront();
+      await page.waitForFunction(() => Module.velmoraPage.soundOut.context.state === 'running', null, { timeout: 5000 });
+      await frames(page, 5);
+      await focus.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+      await focus.detach();
+      console.log(`away: the sound suspended and the game held at frame ${left}, both resumed`);
     }
 
     // The records survive a reload: the page saves them as it goes.
