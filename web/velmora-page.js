@@ -607,7 +607,8 @@
   };
   function begin(release) {
     releaseLock = release;
-    newVersionFirst().then((reloading) => { if (!reloading) start(release); });
+    // Handed over before it began (another tab asked meanwhile): it never starts.
+    newVersionFirst().then((reloading) => { if (!reloading && !ceded) start(release); });
   }
 
   // The very first start shows the rules once, before the title.
