@@ -28,6 +28,7 @@ set(VELMORA_PLATFORM_SOURCES
   platform/sdl/renderer.cpp
   platform/sdl/snd_dma.cpp
   platform/sdl/window.cpp
+  platform/sdl/x11.cpp
   platform/snd_front.cpp
   platform/snd_midi.cpp
   platform/snd_mix.cpp

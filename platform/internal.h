@@ -154,10 +154,10 @@ int BatchDropped(int number);
 void SpriteShutdown();
 
 // ---------------------------------------------------------------------------
-// Renderer: which one draws is chosen by the build's backend (sdl/renderer.cpp:
+// Renderer: the build's backend chooses which one draws (sdl/renderer.cpp:
 // OpenGL or software; web/web_render.cpp: software), and every call goes
-// through the table of operations it fills (render.h, render.cpp), into a
-// 640 x 480 picture.
+// through the table of operations it fills (render.h, render.cpp), into
+// a 640 x 480 picture.
 // ---------------------------------------------------------------------------
 
 // Picks the renderer before the window opens (--renderer, and for auto
@@ -204,12 +204,12 @@ void W_ErrorBox(const char *title, const char *text);
 // sets *closed.  Blocks while the window is inactive.
 void W_Events(bool *closed);
 void DeliverKey(uintptr_t wparam);
-// True once after the window's contents were lost (exposed, resized,
-// restored): the next frame must be drawn even if it is unchanged
-// (expose.cpp).
-// How many times the window's contents were lost so far: a present that
-// updates only what changed must update all of it after one.
+// How many times the window's contents were lost so far (exposed,
+// resized, restored): a present that updates only what changed must
+// update all of it after one (sdl/expose.cpp).
 unsigned W_Exposures();
+// True once after the window's contents were lost: the next frame must be
+// drawn even if it is unchanged.
 bool W_TakeExposed();
 void W_Sample(LiveInput *in);
 // Where the 640 x 480 picture stands in the window's drawable, in drawable
@@ -254,7 +254,7 @@ bool W_WaitUntilInput(int64_t until);
 void W_Presented();
 
 // ---------------------------------------------------------------------------
-// Pacing (pacing.cpp)
+// Pacing (sdl/pacing.cpp; web/web_window.cpp)
 // ---------------------------------------------------------------------------
 
 // Waits for the next frame time on a 1/fps s grid (or lets a swap that

@@ -37,7 +37,7 @@ constexpr size_t kThreads = 2;
 // and texels; the game's five pictures hold 13 MB), and how many of the
 // largest files are looked at: a pack full of pictures the game never asks
 // for costs no more than this.  What does not fit is left to the game's
-// thread, as before.
+// thread, which reads and decodes it when it is asked for.
 constexpr uint64_t kHeldLimit = 32u << 20;
 constexpr size_t kMostPictures = 16;
 

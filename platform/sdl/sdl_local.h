@@ -18,3 +18,21 @@ PageEvent PageEventOf(const SDL_Event &e);
 // A pad's button as one of focus.h's PAD_ bits, 0 for one the game has no
 // use for (window.cpp).
 int PadBit(uint8_t button);
+
+// The X server asked directly (x11.cpp); off X each answers as if nothing
+// were known: no pointer, input may have come, no window manager.
+// FindX11 finds the window's connection, DropX11 lets it go.
+void FindX11(SDL_Window *window);
+void DropX11();
+// The pointer relative to the window, from the server itself (a warp
+// included); false when it cannot be asked.
+bool X11Pointer(int *x, int *y);
+// Something has come from the server since the events were last handled.
+bool X11InputArrived();
+// Waits until the monotonic time until (ns) or until the server says
+// something first; true when it did, or may have.
+bool X11WaitForInput(int64_t until);
+// Xlib's count of the requests it has made.
+unsigned long X11Requests();
+// A window manager runs on the display.
+bool X11WindowManager();
