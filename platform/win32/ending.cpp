@@ -5,9 +5,11 @@
 // Ctrl+C and Ctrl+Break end the game as the close box does (which comes as
 // WM_CLOSE, a quit event): the frames left run, the shutdown saves the
 // records, the status is 0.  Closing the console, logging off and shutting
-// down give the process only a moment once the handler returns, so the
-// records are saved in the handler itself, as for a lost display, and the
-// process leaves.  WM_ENDSESSION reaches the window the same way.  An end
+// down leave the process 5 s: the same ending is asked for, and a game that
+// has not ended within 3 s has its records saved in the handler itself, as
+// for a lost display, and leaves.  WM_ENDSESSION, which the window gets at
+// log-off, saves them at once on the game's own thread: Windows ends the
+// process as soon as the message is handled.  An end
 // asked for before the records were read writes nothing: defaults must
 // never replace real records.  A second Ctrl+C within 2 s of the first is
 // the same request again and is ignored; a later one ends the run at once.
@@ -64,10 +66,20 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
         }
         return TRUE;
     case CTRL_CLOSE_EVENT:
-        EndNow("the console was closed", 0);
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        EndNow("the session is ending", 0);
+        // Windows ends the process 5 s after this came (the handler's
+        // return ends it at once): the game's own ending is asked for and
+        // given 3 s; a game that has not ended by then saves here.
+        if (recordsRead && !endAsked) {
+            firstAsked = HostNowNs();
+            endAsked = static_cast<int>(event) + 1;
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            for (int i = 0; i < 30; ++i) Sleep(100);
+        }
+        EndNow(event == CTRL_CLOSE_EVENT ? "the console was closed" : "the session is ending", 0);
     default:
         return FALSE;
     }

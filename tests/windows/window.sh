@@ -33,27 +33,16 @@ for _ in $(seq 100); do
 done
 [ -n "$title" ] || fail "no window named Velmora came up"
 
-# A second copy while the first is open: it says so and does not start.
-: >"$work/second.err"
-wine "$dist/velmora.exe" --root "$(win "$work")" --frames 10 >/dev/null 2>"$work/second.err" &
-second=$!
-started+=($second)
-for _ in $(seq 100); do
-    grep -q "already running" "$work/second.err" && break
-    sleep 0.1
-done
-grep -q "Velmora is already running" "$work/second.err" || fail "the second copy was not turned away"
-# Its message box would keep the first window out of focus, and so paused.
-kill "$second" 2>/dev/null
-
 finish "$pid" 60 || fail "the round did not end"
 [ "$status" = 0 ] || fail "the round ended with status $status"
 [ -s "$root/user.dat" ] || fail "no records written at the end of the round"
 mkdir -p "$work/linux"
 cp "$dist/data.bin" "$work/linux/"
 : >"$work/linux/velmora.cfg"
-"$velmora" --root "$work/linux" --replay "$source/tests/demos/first-round.dem" --frames 320 \
-    --screenshot "300:$work/linux.png" >/dev/null 2>"$work/linux.err" || fail "this build's window run failed"
+# Its window lock in a folder of this test's, apart from other windows of the game.
+mkdir -m 700 "$work/run"
+XDG_RUNTIME_DIR=$work/run timeout 60 "$velmora" --root "$work/linux" --replay "$source/tests/demos/first-round.dem" \
+    --frames 320 --screenshot "300:$work/linux.png" >/dev/null 2>"$work/linux.err" || fail "this build's window run failed"
 cmp -s "$work/windows.png" "$work/linux.png" || fail "the window's picture differs from this build's"
 
 # Escape on the title ends the run, with status 0.
@@ -64,8 +53,10 @@ started+=($pid)
 finish "$pid" 60 || fail "Escape did not end the run"
 [ "$status" = 0 ] || fail "the run ended by Escape had status $status"
 
-# WM_CLOSE to a game left on the title: it ends at once, status 0, the
-# records saved.
+# A game left on the title: a second copy says it is running and does not
+# start; WM_CLOSE ends the first at once, status 0, the records saved (a
+# window out of focus, as the second copy's message box leaves it, takes
+# WM_CLOSE all the same).
 croot=$work/close
 mkdir -p "$croot"
 cp "$dist/data.bin" "$croot/"
@@ -78,6 +69,18 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 sleep 1
+# A second copy while the first is open: it says so and does not start.
+: >"$work/second.err"
+wine "$dist/velmora.exe" --root "$(win "$work")" --frames 10 >/dev/null 2>"$work/second.err" &
+second=$!
+started+=($second)
+for _ in $(seq 100); do
+    grep -q "already running" "$work/second.err" && break
+    sleep 0.1
+done
+grep -q "Velmora is already running" "$work/second.err" || fail "the second copy was not turned away"
+kill "$second" 2>/dev/null
+
 wine taskkill /im velmora.exe >/dev/null 2>&1 || fail "taskkill found no velmora.exe"
 finish "$pid" 30 || fail "WM_CLOSE did not end the game"
 [ "$status" = 0 ] || fail "the run ended by WM_CLOSE had status $status"
