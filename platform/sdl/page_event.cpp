@@ -3,6 +3,23 @@
 
 #include <SDL.h>
 
+namespace {
+
+struct KeyName {
+    SDL_Keycode sym;
+    PageEvent::Key key;
+};
+const KeyName kKeys[] = {
+    {SDLK_F1, PageEvent::KEY_F1},           {SDLK_ESCAPE, PageEvent::KEY_ESCAPE},
+    {SDLK_RETURN, PageEvent::KEY_RETURN},   {SDLK_KP_ENTER, PageEvent::KEY_RETURN},
+    {SDLK_SPACE, PageEvent::KEY_SPACE},     {SDLK_BACKSPACE, PageEvent::KEY_BACKSPACE},
+    {SDLK_PAGEDOWN, PageEvent::KEY_PAGE_DOWN}, {SDLK_PAGEUP, PageEvent::KEY_PAGE_UP},
+    {SDLK_LEFT, PageEvent::KEY_LEFT},       {SDLK_RIGHT, PageEvent::KEY_RIGHT},
+    {SDLK_UP, PageEvent::KEY_UP},           {SDLK_DOWN, PageEvent::KEY_DOWN},
+};
+
+}  // namespace
+
 PageEvent PageEventOf(const SDL_Event &e) {
     PageEvent p;
     switch (e.type) {
@@ -12,30 +29,12 @@ PageEvent PageEventOf(const SDL_Event &e) {
         p.repeat = e.key.repeat != 0;
         const SDL_Keycode sym = e.key.keysym.sym;
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))
+        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
             p.key = PageEvent::KEY_WINDOWS;
-        else if (sym == SDLK_F1)
-            p.key = PageEvent::KEY_F1;
-        else if (sym == SDLK_ESCAPE)
-            p.key = PageEvent::KEY_ESCAPE;
-        else if (sym == SDLK_PAGEDOWN)
-            p.key = PageEvent::KEY_PAGE_DOWN;
-        else if (sym == SDLK_PAGEUP)
-            p.key = PageEvent::KEY_PAGE_UP;
-        else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
-            p.key = PageEvent::KEY_RETURN;
-        else if (sym == SDLK_SPACE)
-            p.key = PageEvent::KEY_SPACE;
-        else if (sym == SDLK_BACKSPACE)
-            p.key = PageEvent::KEY_BACKSPACE;
-        else if (sym == SDLK_LEFT)
-            p.key = PageEvent::KEY_LEFT;
-        else if (sym == SDLK_RIGHT)
-            p.key = PageEvent::KEY_RIGHT;
-        else if (sym == SDLK_UP)
-            p.key = PageEvent::KEY_UP;
-        else if (sym == SDLK_DOWN)
-            p.key = PageEvent::KEY_DOWN;
+            break;
+        }
+        for (const KeyName &k : kKeys)
+            if (k.sym == sym) p.key = k.key;
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
