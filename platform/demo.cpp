@@ -6,7 +6,7 @@
 //   200 key 27
 //   300 close
 #include "demo.h"
-#include "host.h"
+#include "sys.h"
 #include "outfile.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // main.cpp -- the process entry: options, the three callbacks, the end.
 #include "demo.h"
-#include "host.h"
+#include "sys.h"
 #include "internal.h"
 #include "outfile.h"
 #include "trace.h"

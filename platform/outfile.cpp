@@ -1,6 +1,6 @@
 // outfile.cpp -- output files written whole or named as partial, every
 // write checked, and the check that no output overwrites an input.
-#include "host.h"
+#include "sys.h"
 #include "outfile.h"
 
 #include <sys/stat.h>

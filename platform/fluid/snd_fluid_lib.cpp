@@ -10,7 +10,7 @@
 // SDL calls come later, from the calls below).  The first call waits for the load to be done.
 // When the library cannot be opened, one line says why, and every call
 // fails as FluidSynth's own do: there is no synth, so no music.
-#include "host.h"
+#include "sys.h"
 
 #include <fluidsynth.h>
 

@@ -7,7 +7,7 @@
 // thread started at A_Init and is waited for before the first mix or music
 // load, so that two identical runs give identical files.
 #include "fluid/snd_fluid.h"
-#include "host.h"
+#include "sys.h"
 #include "snd_local.h"
 
 #include <fluidsynth.h>

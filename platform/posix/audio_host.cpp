@@ -1,6 +1,6 @@
-// audio_host.cpp -- host.h's sound device on Linux: why no device opens,
+// audio_host.cpp -- sys.h's sound device on Linux: why no device opens,
 // the signs of a sound server or card appearing, and ALSA kept quiet.
-#include "host.h"
+#include "sys.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
-// host.cpp -- the system calls behind host.h on Linux and other POSIX
+// host.cpp -- the plain system calls behind sys.h on Linux and other POSIX
 // systems: files, processes and the clock (host_desktop.cpp has the rest).
-#include "host.h"
+#include "sys.h"
 
 #include <fcntl.h>
 #include <signal.h>

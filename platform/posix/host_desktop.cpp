@@ -1,6 +1,6 @@
-// host_desktop.cpp -- host.h's library loading, soundfont folder and GL
+// host_desktop.cpp -- sys.h's library loading, soundfont folder and GL
 // probe on Linux and other POSIX desktops.
-#include "host.h"
+#include "sys.h"
 
 #include <SDL.h>
 

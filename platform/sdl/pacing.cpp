@@ -1,6 +1,6 @@
 // pacing.cpp -- frames on a fixed timer grid: the loop sleeps until each
 // frame's deadline, or lets a swap that waits for the display pace it.
-#include "host.h"
+#include "sys.h"
 #include "sdl/sdl_local.h"
 
 #include <SDL.h>

@@ -7,7 +7,7 @@
 // LLVM loaded.  Headless runs always draw in software, so a screenshot is
 // the same picture on every machine.
 #include "gl/render_gl.h"
-#include "host.h"
+#include "sys.h"
 #include "soft/render_soft.h"
 
 #include <SDL.h>

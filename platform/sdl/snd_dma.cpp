@@ -1,6 +1,6 @@
 // snd_dma.cpp -- the desktop's sound device: SDL's audio device in the
 // window, and the thread that watches it.
-#include "host.h"
+#include "sys.h"
 #include "snd_local.h"
 
 #include <SDL.h>

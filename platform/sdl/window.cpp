@@ -1,7 +1,7 @@
 // window.cpp -- the SDL window: its size, place and fullscreen state, its
 // events, the live mouse and where the picture stands in it.
 #include "focus.h"
-#include "host.h"
+#include "sys.h"
 #include "sdl/sdl_local.h"
 
 #include <SDL.h>

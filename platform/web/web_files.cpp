@@ -2,7 +2,7 @@
 // folder, the preference folder, the resource search path over plain files
 // and the pack (a ZIP archive read here), and PNG pictures in and out with
 // stb_image and stb_image_write.
-#include "host.h"
+#include "sys.h"
 #include "internal.h"
 #include "outfile.h"
 #include "web/web.h"

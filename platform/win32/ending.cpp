@@ -14,7 +14,7 @@
 // never replace real records.  A second Ctrl+C within 2 s of the first is
 // the same request again and is ignored; a later one ends the run at once.
 #include "demo.h"
-#include "host.h"
+#include "sys.h"
 #include "internal.h"
 #include "trace.h"
 

@@ -1,7 +1,7 @@
-// host.cpp -- the system calls behind host.h on Windows.  Every path is
+// host.cpp -- the plain system calls behind sys.h on Windows.  Every path is
 // UTF-8 in the game and goes to Windows' wide calls; the C runtime is told
 // binary mode for every file, and standard output and error too.
-#include "host.h"
+#include "sys.h"
 #include "wide.h"
 
 #include <SDL.h>

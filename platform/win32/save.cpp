@@ -1,6 +1,5 @@
 // save.cpp -- saving a file so that no ending can tear it, the temporary
 // files a kill leaves, links, and the records lock (Windows).
-#include "../host.h"
 #include "../sys.h"
 #include "wide.h"
 
