@@ -13,6 +13,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${VELMORA_WINDOWS_BUILD_DIR:-$here/build-windows}
+apt_who=windows
+# shellcheck source=tools/apt.sh
+. "$here/tools/apt.sh"
 
 packages=(
   binutils-mingw-w64-x86-64
@@ -35,25 +38,6 @@ test_packages=(
   xauth
   xvfb
 )
-
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    installed "$p" || missing+=("$p")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  echo "windows: installing ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
-}
 
 version() {
   sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"

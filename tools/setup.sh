@@ -6,6 +6,9 @@
 #   tools/setup.sh --tests   that and the test tools too (./test.sh)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+apt_who=setup
+# shellcheck source=tools/apt.sh
+. "$here/tools/apt.sh"
 
 tests=0
 case "${1:-}" in
@@ -59,26 +62,6 @@ test_packages=(
   xfonts-base
   xvfb
 )
-
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    installed "$p" || missing+=("$p")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  echo "setup: installing ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
-}
 
 if [ "$tests" = 1 ]; then
   install_missing "${packages[@]}" "${test_packages[@]}"
