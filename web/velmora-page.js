@@ -63,7 +63,9 @@
   layout();
 
   // ---- input --------------------------------------------------------------
-  const mouse = {x: 0, y: 0, buttons: 0, wheel: 0};
+  // downs: the buttons pressed since the game's rules page last looked (a
+  // click shorter than its look still turns it).
+  const mouse = {x: 0, y: 0, buttons: 0, wheel: 0, downs: 0};
   const keys = [];
   function place(clientX, clientY) {
     const r = canvas.getBoundingClientRect();
@@ -71,7 +73,7 @@
     mouse.y = Math.floor((clientY - r.top) * 480 / r.height);
   }
   canvas.addEventListener('mousemove', (e) => place(e.clientX, e.clientY));
-  canvas.addEventListener('mousedown', (e) => { place(e.clientX, e.clientY); mouse.buttons = e.buttons & 7; startSound(); });
+  canvas.addEventListener('mousedown', (e) => { place(e.clientX, e.clientY); mouse.buttons = e.buttons & 7; mouse.downs |= mouse.buttons; startSound(); });
   window.addEventListener('mouseup', (e) => { mouse.buttons = e.buttons & 7; });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   canvas.addEventListener('wheel', (e) => {
@@ -86,23 +88,29 @@
       return;
     }
     if (rulesShown()) {
-      // The rules page's keys, as on the desktop: F1 or Escape close it;
-      // nothing reaches the game meanwhile (the page may be read and
-      // scrolled with the other keys).
+      // The rules as text: F1 or Escape close them; nothing reaches the
+      // game meanwhile (the text may be read and scrolled with the other keys).
       if (e.keyCode === 112 || e.keyCode === 27) { e.preventDefault(); closeRules(); }
       return;
     }
-    if (e.keyCode === 112) { e.preventDefault(); if (!e.repeat) openRules(); return; }   // F1
+    // F1 is the game's: its rules page, as on the desktop.  While that page
+    // is up, Escape closes it at once (the game's own key there).
+    if (e.keyCode === 112 || (e.keyCode === 27 && page.gameRules)) {
+      e.preventDefault();
+      if (!e.repeat) keys.push(e.keyCode);
+      return;
+    }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     if (e.keyCode === 27 && !escapeGoesToGame()) { e.preventDefault(); return; }
     if (e.keyCode) keys.push(e.keyCode | (e.keyCode === 9 && e.shiftKey ? 0x100 : 0));   // Shift+Tab
     if (e.keyCode === 32 || (e.keyCode >= 33 && e.keyCode <= 40) || e.keyCode === 9) e.preventDefault();
   });
 
-  // The rules page (F1, the "?" button, and once at the very first start):
-  // the rules as text on the page, from the text the desktop's picture of
-  // them is drawn from.  While it is up the game waits, as on the desktop,
-  // and goes on from the same frame; the page may then be zoomed.
+  // The rules as text ("Rules as text" beside the "?"): the rules as HTML,
+  // from the text the game's picture of them is drawn from.  While they are
+  // up the game waits and goes on from the same frame; the page may then be
+  // zoomed.  F1, the "?" button and the very first start show the game's
+  // own rules page in the canvas instead (the "?" is an F1 for the game).
   const rules = document.getElementById('rules');
   const viewport = document.querySelector('meta[name=viewport]');
   const fixedView = viewport.content;
@@ -127,7 +135,12 @@
     // A click beside the panel closes it; inside, the text can be selected.
     rules.addEventListener('click', (e) => { if (e.target === rules) closeRules(); });
   }
-  document.getElementById('help').addEventListener('click', (e) => { e.currentTarget.blur(); openRules(); });
+  document.getElementById('help').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    startSound();
+    if (!rulesShown()) keys.push(112);
+  });
+  document.getElementById('rules-text').addEventListener('click', (e) => { e.currentTarget.blur(); openRules(); });
 
   // Escape, in a page: where web users press it to leave things, it ends
   // the game only when pressed twice.  Fullscreen, it only leaves
@@ -159,6 +172,7 @@
     e.preventDefault();
     startSound();
     mouse.buttons |= 2;
+    mouse.downs |= 2;
     releaseBits &= ~2;
     menuHeld = true;
     menuButton.setPointerCapture(e.pointerId);
@@ -179,6 +193,7 @@
   let releaseBits = 0, releaseAt = 0;
   function click(bits) {
     mouse.buttons = bits;
+    mouse.downs |= bits;
     releaseLater(bits);
   }
   function releaseLater(bits) {
@@ -252,7 +267,7 @@
   // was once the page is back.
   function quietWhenAway() {
     if (!audio) return;
-    const away = document.visibilityState !== 'visible' || !document.hasFocus() || ceded || rulesShown() ||
+    const away = document.visibilityState !== 'visible' || !document.hasFocus() || ceded || rulesShown() || page.gameRules ||
       (window.Module && Module.ended);
     if (away && audio.state === 'running') audio.suspend().catch(() => {});
     else if (!away && audio.state === 'suspended') audio.resume().catch(() => {});
@@ -357,6 +372,23 @@
     mouse,
     active: () => active(),
     nextKey: () => (keys.length ? keys.shift() : -1),
+    // The game's rules page: up or not (it holds the game and its sound).
+    gameRules: false,
+    setGameRules(shown) {
+      page.gameRules = !!shown;
+      document.body.dataset.gameRules = shown ? 'shown' : 'closed';
+      quietWhenAway();
+    },
+    firstStart: !settings.rulesSeen,
+    takeDowns: () => { const d = mouse.downs; mouse.downs = 0; return d; },
+    // While the game is held no frame counts a tap's two frames: a tap
+    // held that long already lets go.
+    settleTaps() {
+      if (releaseAt) {
+        mouse.buttons &= ~releaseBits;
+        releaseBits = releaseAt = 0;
+      }
+    },
     pad: () => padButtons(),
     takeExposed: () => { const e = exposed; exposed = false; return e; },
     untilNextFrame(fps) {
@@ -611,11 +643,11 @@
     newVersionFirst().then((reloading) => { if (!reloading && !ceded) start(release); });
   }
 
-  // The very first start shows the rules once, before the title.
+  // The very first start shows the game's rules page once, before the
+  // title (the game asks page.firstStart).
   if (!settings.rulesSeen) {
     settings.rulesSeen = true;
     keepSettings();
-    openRules();
   }
 
   if (navigator.locks) {

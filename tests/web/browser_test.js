@@ -3,7 +3,8 @@
 // The site in Debian's chromium (on PATH, or VELMORA_CHROMIUM), driven by
 // playwright-core, served by web/serve.py on 127.0.0.1: the title's
 // picture against the desktop's headless screenshot of the same frame and
-// sharp at 2.25, the rules (the first start, F1 and the "?" button), a
+// sharp at 2.25, the game's rules page (the first start, F1 and the "?" button) and
+// the rules as text, a
 // round played with the mouse (the music heard), the sound suspended and
 // the game held while the page is away, the records after a
 // reload, the manifest and the service worker (the whole site kept), the
@@ -87,6 +88,24 @@ async function click(page, x, y, button = 'left') {
   await page.mouse.up({ button });
   await frames(page, 3);
 }
+
+// The canvas as it stands: how many of its pixels are not black, and a
+// digest of them all (to tell two pictures apart).
+const canvasLook = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  const copy = document.createElement('canvas');
+  copy.width = c.width;
+  copy.height = c.height;
+  const cc = copy.getContext('2d', { willReadFrequently: true });
+  cc.drawImage(c, 0, 0);
+  const d = cc.getImageData(0, 0, c.width, c.height).data;
+  let lit = 0, sum = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] | d[i + 1] | d[i + 2]) lit++;
+    sum = (sum * 31 + d[i] * 7 + d[i + 1] * 3 + d[i + 2]) % 1000000007;
+  }
+  return { lit: lit / (d.length / 4), sum };
+});
 
 // One round: five cards once the hands are dealt, then the set button;
 // press(x, y) is a click (or a tap) at a point of the game's picture.
@@ -208,17 +227,41 @@ print(flat, off, worst)`, shot, game]);
     const page = await context.newPage();
     watch(page, problems);
 
-    // The very first start shows the rules once, the game waiting at its
-    // start; F1 closes them.
-    await page.goto(`${base}?trace&stop=${TITLE_FRAME}`);
-    await page.waitForFunction(() => document.body.dataset.rules === 'shown', null, { timeout: 15000 });
+    // The very first start shows the game's own rules page once, in the
+    // canvas, before the first frame (a traced run never shows it by
+    // itself, so this start runs without the trace): a click turns it, a
+    // second closes it, and the game begins.
+    await page.goto(`${base}?stop=${TITLE_FRAME}`);
+    await page.waitForFunction(() => document.body.dataset.gameRules === 'shown', null, { timeout: 15000 });
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => Module.velmoraPage.frame), 0, 'the game waits under its rules page');
+    const firstLook = await canvasLook(page);
+    console.log(`the rules page at the first start: ${(firstLook.lit * 100).toFixed(1)} % of the canvas drawn`);
+    assert.ok(firstLook.lit > 0.5, 'the rules page is drawn into the canvas');
+    await page.mouse.click(320, 240);
+    await page.waitForTimeout(300);
+    const turned = await canvasLook(page);
+    assert.notEqual(turned.sum, firstLook.sum, 'a click turns to the second screen of rules');
+    assert.equal(await page.evaluate(() => document.body.dataset.gameRules), 'shown', 'and leaves the page up');
+    assert.equal(await page.evaluate(() => Module.velmoraPage.frame), 0, 'the game still waits');
+    await page.mouse.click(320, 240);
+    await page.waitForFunction(() => document.body.dataset.gameRules === 'closed', null, { timeout: 5000 });
+    await page.waitForFunction(() => Module.velmoraPage.frame > 0, null, { timeout: 15000 });
+
+    // The rules as text, beside the "?": selectable HTML from the same text
+    // as the page's picture; the game waits under it too, F1 closes it.
+    await page.click('#rules-text');
+    await page.waitForFunction(() => document.body.dataset.rules === 'shown', null, { timeout: 5000 });
     const rulesText = await page.textContent('#rules');
     for (const words of ['Straight flush, four of a kind', 'The side with more cards left wins the round.'])
       assert.ok(rulesText.includes(words), `the rules say "${words}"`);
-    await page.waitForTimeout(1500);
-    assert.ok(await page.evaluate(() => !window.Module || !Module.velmoraPage.frame), 'the game waits under the rules');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#rules .panel')).userSelect), 'text',
+                 'the rules text can be selected');
     await page.keyboard.press('F1');
-    assert.equal(await page.isVisible('#rules'), false, 'F1 closes the rules');
+    assert.equal(await page.isVisible('#rules'), false, 'F1 closes the rules text');
+
+    // Not a first start any more: the traced title comes up by itself.
+    await page.goto(`${base}?trace&stop=${TITLE_FRAME}`);
 
     // The title, held at one frame, against the desktop's picture of it.
     await page.waitForFunction((n) => window.Module && Module.velmoraPage.frame >= n, TITLE_FRAME, { timeout: 15000 });
@@ -261,19 +304,28 @@ print(flat, off, worst)`, shot, game]);
     await page.evaluate(() => { window.velmoraStop = 0; });
     await frames(page, 10);
 
-    // F1 and the "?" button open the rules; the game waits from the very
-    // frame it was at, and Escape (once) closes them and ends nothing.
-    for (const open of [() => page.keyboard.press('F1'), () => page.click('#help')]) {
+    // F1 and the "?" button open the game's rules page, "Rules as text"
+    // the text; the game waits from the very frame it was at, and Escape
+    // (once) closes either and ends nothing.
+    const openers = [[() => page.keyboard.press('F1'), 'gameRules'], [() => page.click('#help'), 'gameRules'],
+                     [() => page.click('#rules-text'), 'rules']];
+    for (const [open, which] of openers) {
+      const before = await canvasLook(page);
       await open();
-      await page.waitForFunction(() => document.body.dataset.rules === 'shown', null, { timeout: 5000 });
+      await page.waitForFunction((w) => document.body.dataset[w] === 'shown', which, { timeout: 5000 });
       await page.waitForTimeout(200);   // the frame under way when they opened ends
       const held = await frame(page);
       await page.waitForTimeout(500);
-      assert.equal(await frame(page), held, 'no frame runs under the rules');
+      assert.equal(await frame(page), held, `no frame runs under the ${which}`);
+      if (which === 'gameRules')
+        assert.notEqual((await canvasLook(page)).sum, before.sum, 'the rules page is drawn over the game');
       await page.keyboard.press('Escape');
+      await page.waitForFunction((w) => document.body.dataset[w] === 'closed', which, { timeout: 5000 });
       assert.equal(await page.isVisible('#rules'), false, 'Escape closes the rules');
       assert.equal(await page.isVisible('#escape'), false, 'that Escape counts for nothing else');
       await frames(page, 5);
+      if (which === 'gameRules')
+        assert.equal((await canvasLook(page)).sum, before.sum, "the game's picture is back as it was");
     }
     await click(page, 300, 280);
     const match = await waitFor(page, 'the match scene', (l) => l.scene === 3);

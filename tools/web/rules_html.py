@@ -13,7 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "assets", "help.py")
 
 # What differs in a browser, said after the keys of the picture's text.
-BROWSER = ("In the browser: the ? button shows this page too; Escape ends the game only "
+BROWSER = ("In the browser: the ? button shows the game's rules page as F1 does, and "
+           "Rules as text shows this text; Escape ends the game only "
            "when pressed twice, and only leaves fullscreen where the page is fullscreen; "
            "on a phone the Take back / Menu button is the right button.")
 
