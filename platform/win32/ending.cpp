@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 
 static std::atomic<int> endAsked;      // the console event that asked for the end, + 1
 static std::atomic<bool> recordsRead;
@@ -85,8 +86,30 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
 }
 
-static void SDLCALL OnWindowMessage(void *, void *, unsigned int message, Uint64 wParam, Sint64) {
+// WM_ENDSESSION is sent, not posted: it goes straight to the window
+// procedure, never through the message loop where SDL's message hook sits.
+// So the game's window gets a procedure of ours in front of SDL's, put
+// there from the hook when the window's first posted message comes.
+static WNDPROC sdlProcedure;
+static HWND ownWindow;
+
+static LRESULT CALLBACK OnSentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ENDSESSION && wParam) EndNow("the session is ending", 0);
+    return CallWindowProcW(sdlProcedure, window, message, wParam, lParam);
+}
+
+static void SDLCALL OnWindowMessage(void *, void *hwnd, unsigned int, Uint64, Sint64) {
+    HWND window = static_cast<HWND>(hwnd);
+    if (!window || window == ownWindow || GetParent(window) || GetAncestor(window, GA_ROOT) != window) return;
+    wchar_t name[16] = {};
+    // SDL's own windows are of its class; its helper window is not.
+    if (!GetClassNameW(window, name, 16) || wcscmp(name, L"SDL_app") != 0) return;
+    const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    if (procedure != OnSentMessage) {
+        sdlProcedure = procedure;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OnSentMessage));
+    }
+    ownWindow = window;
 }
 
 void InstallEndHandlers() {

@@ -5,8 +5,8 @@
 # ./test.sh: the title, a round played from a demo, its screenshot the
 # picture this build's window shows, the records written at the end;
 # Escape on the title ends the run; WM_CLOSE (what taskkill and the close
-# box send) ends it as well, the records saved; and a second copy turned
-# away while the first is open.
+# box send) and a log-off end it as well, the records saved; and a second
+# copy turned away while the first is open.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 velmora=$1 source=$2
@@ -53,36 +53,58 @@ started+=($pid)
 finish "$pid" 60 || fail "Escape did not end the run"
 [ "$status" = 0 ] || fail "the run ended by Escape had status $status"
 
-# A game left on the title: a second copy says it is running and does not
-# start; WM_CLOSE ends the first at once, status 0, the records saved (a
-# window out of focus, as the second copy's message box leaves it, takes
-# WM_CLOSE all the same).
-croot=$work/close
-mkdir -p "$croot"
-cp "$dist/data.bin" "$croot/"
-: >"$croot/velmora.cfg"
-run_exe --root "$(win "$croot")" --frames 100000 >/dev/null 2>"$work/close.err" &
-pid=$!
-started+=($pid)
-for _ in $(seq 100); do
-    [ -n "$(xdotool search --name '^Velmora$' 2>/dev/null | head -1)" ] && break
-    sleep 0.1
+# A game left on the title with the records of the round above, ended from
+# outside: it ends at once, status 0, the same records saved again.  WM_CLOSE
+# is what taskkill and the close box send (a window out of focus, as the
+# second copy's message box leaves it, takes it all the same); a log-off
+# sends WM_QUERYENDSESSION and then WM_ENDSESSION, after which Windows ends
+# the process (send_end, built here with the game's toolchain).  While the
+# first game is open, a second copy says it is running and does not start.
+send_end=$work/send_end.exe
+x86_64-w64-mingw32-gcc-posix -O2 -Wall -o "$send_end" "$source/tests/windows/send_end.c" ||
+    fail "send_end.c did not build"
+touch -d '2000-01-01' "$work/stamp"
+#    how        what ends the game
+ends=(
+    "close      WM_CLOSE (taskkill)"
+    "session    a log-off (WM_QUERYENDSESSION, WM_ENDSESSION)"
+)
+for row in "${ends[@]}"; do
+    read -r how what <<<"$row"
+    croot=$work/end-$how
+    mkdir -p "$croot"
+    cp "$dist/data.bin" "$root/user.dat" "$croot/"
+    : >"$croot/velmora.cfg"
+    touch -d '2000-01-01' "$croot/user.dat"
+    run_exe --root "$(win "$croot")" --frames 100000 >/dev/null 2>"$work/end-$how.err" &
+    pid=$!
+    started+=($pid)
+    for _ in $(seq 100); do
+        [ -n "$(xdotool search --name '^Velmora$' 2>/dev/null | head -1)" ] && break
+        sleep 0.1
+    done
+    sleep 1
+    case $how in
+    close)
+        : >"$work/second.err"
+        wine "$dist/velmora.exe" --root "$(win "$work")" --frames 10 >/dev/null 2>"$work/second.err" &
+        second=$!
+        started+=($second)
+        for _ in $(seq 100); do
+            grep -q "already running" "$work/second.err" && break
+            sleep 0.1
+        done
+        grep -q "Velmora is already running" "$work/second.err" || fail "the second copy was not turned away"
+        kill "$second" 2>/dev/null
+        wine taskkill /im velmora.exe >/dev/null 2>&1 || fail "taskkill found no velmora.exe"
+        ;;
+    session)
+        wine "$send_end" session >/dev/null 2>"$work/send_end.err" || fail "send_end found no window"
+        ;;
+    esac
+    finish "$pid" 30 || fail "$what did not end the game"
+    [ "$status" = 0 ] || fail "the run ended by $what had status $status"
+    [ "$croot/user.dat" -nt "$work/stamp" ] || fail "the run ended by $what saved no records"
+    cmp -s "$root/user.dat" "$croot/user.dat" || fail "the run ended by $what changed the records"
 done
-sleep 1
-# A second copy while the first is open: it says so and does not start.
-: >"$work/second.err"
-wine "$dist/velmora.exe" --root "$(win "$work")" --frames 10 >/dev/null 2>"$work/second.err" &
-second=$!
-started+=($second)
-for _ in $(seq 100); do
-    grep -q "already running" "$work/second.err" && break
-    sleep 0.1
-done
-grep -q "Velmora is already running" "$work/second.err" || fail "the second copy was not turned away"
-kill "$second" 2>/dev/null
-
-wine taskkill /im velmora.exe >/dev/null 2>&1 || fail "taskkill found no velmora.exe"
-finish "$pid" 30 || fail "WM_CLOSE did not end the game"
-[ "$status" = 0 ] || fail "the run ended by WM_CLOSE had status $status"
-[ -s "$croot/user.dat" ] || fail "the run ended by WM_CLOSE saved no records"
 echo ok
