@@ -135,6 +135,18 @@ inline Value Parse(const std::string &text) { return Reader(text).Parse(); }
 
 }  // namespace json
 
+// A file's bytes ("" when it cannot be read), and a file written whole.
+inline std::string ReadFile(const std::filesystem::path &p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::filesystem::path &p, const std::string &bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // A folder for one run: the pack beside a user.dat of the test's choice.
 struct GameRun {
     std::filesystem::path dir;
@@ -155,15 +167,8 @@ struct GameRun {
         std::filesystem::remove_all(dir, ec);
     }
 
-    void Write(const std::string &file, const std::string &bytes) const {
-        std::ofstream(dir / file, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string &file) const {
-        std::ifstream f(dir / file, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    void Write(const std::string &file, const std::string &bytes) const { WriteFile(dir / file, bytes); }
+    std::string Read(const std::string &file) const { return ReadFile(dir / file); }
 
     // Runs the game headless with a demo (text, or none) and reads the trace.
     int Run(const std::string &demo, const std::string &args) {

@@ -393,19 +393,25 @@ def run(a, work):
           % (frames, seed, MUSIC, EFFECTS, list(total), list(combo)))
 
 
+def skip_reason():
+    """Why the real window cannot be played here, or None."""
+    if not os.environ.get("DISPLAY"):
+        return "DISPLAY is not set (the project's test command runs this under xvfb-run)"
+    if not shutil.which("xdotool"):
+        return "xdotool is not installed (tools/setup.sh installs it)"
+    if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode != 0:
+        return "cannot reach the X server %s" % os.environ["DISPLAY"]
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--velmora", required=True)
     ap.add_argument("--data", required=True)
     a = ap.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("skipped: DISPLAY is not set (the project's test command runs this under xvfb-run)")
-        return 77
-    if not shutil.which("xdotool"):
-        print("skipped: xdotool is not installed (tools/setup.sh installs it)")
-        return 77
-    if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode != 0:
-        print("skipped: cannot reach the X server %s" % os.environ["DISPLAY"])
+    why = skip_reason()
+    if why:
+        print("skipped: " + why)
         return 77
     work = tempfile.mkdtemp(prefix="velmora-fullgame.")
     try:

@@ -346,14 +346,9 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--xtool", default="")
     a = ap.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("skipped: DISPLAY is not set (the project's test command runs this under xvfb-run)")
-        return 77
-    if not shutil.which("xdotool"):
-        print("skipped: xdotool is not installed (tools/setup.sh installs it)")
-        return 77
-    if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode != 0:
-        print("skipped: cannot reach the X server %s" % os.environ["DISPLAY"])
+    why = fullgame.skip_reason()
+    if why:
+        print("skipped: " + why)
         return 77
     work = tempfile.mkdtemp(prefix="velmora-keysgame.")
     try:
