@@ -20,35 +20,12 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { execFileSync, spawn } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
+const { serve: serveSite, chromiumPath } = require('./local_site');
 
 const [site, velmora, dataBin] = process.argv.slice(2);
 const TITLE_FRAME = 90;
-// The site served by the project's own static server (web/serve.py: the
-// precompressed copies, the types and the caching a host should give).
-function serve() {
-  const server = spawn('/usr/bin/python3', [path.join(__dirname, '../../web/serve.py'), site, '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((ok, fail) => {
-    let text = '';
-    server.stdout.on('data', (d) => {
-      text += d;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-      if (m) ok({ port: Number(m[1]), close: () => server.kill() });
-    });
-    server.on('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
-}
-
-function chromiumPath() {
-  if (process.env.VELMORA_CHROMIUM) return process.env.VELMORA_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, 'chromium');
-    if (fs.existsSync(p)) return p;
-  }
-  throw new Error('chromium is not on PATH (apt-get install chromium)');
-}
 
 // The lines of the trace the game has written so far, parsed.
 async function trace(page) {
@@ -211,7 +188,7 @@ print(flat, off, worst)`, shot, game]);
 
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-browser-'));
-  const server = await serve();
+  const server = await serveSite(site);
   const base = `http://127.0.0.1:${server.port}/`;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),

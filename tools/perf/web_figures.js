@@ -27,8 +27,8 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
 const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
+const { serve, chromiumPath } = require(path.join(__dirname, '../../tests/web/local_site'));
 
 const args = process.argv.slice(2);
 let runs = 5;
@@ -42,26 +42,6 @@ for (const d of sites) {
 }
 const site = sites[0];
 
-function serve(site) {
-  const server = spawn('/usr/bin/python3', [path.join(__dirname, '../../web/serve.py'), site, '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((ok, fail) => {
-    let text = '';
-    server.stdout.on('data', (d) => {
-      text += d;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-      if (m) ok({ port: Number(m[1]), close: () => server.kill() });
-    });
-    server.on('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
-}
-
-function chromiumPath() {
-  if (process.env.VELMORA_CHROMIUM) return process.env.VELMORA_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':'))
-    if (fs.existsSync(path.join(dir, 'chromium'))) return path.join(dir, 'chromium');
-  throw new Error('chromium is not on PATH');
-}
 
 const kB = (n) => (n / 1000).toFixed(1) + ' kB';
 const MB = (n) => (n / 1e6).toFixed(2) + ' MB';
