@@ -55,7 +55,7 @@ if [ "$sanitize" = 1 ]; then
   # driver leaves 1133 bytes in 8 blocks at exit whose stacks show only SDL,
   # libdecor and libwayland (SDL keeps no frame pointers, so no deeper).
   # The Windows build's tests run a build of their own, not this one.
-  select=(-E '^(longrun_memory_flat|package_deb|window_desktop_weston)$' -LE '^windows$')
+  select=(-E '^(longrun_memory_flat|package_deb|window_desktop_weston|window_desktop_weston_sharp)$' -LE '^windows$')
 elif [ "$all" = 0 ]; then
   select=(-LE '^(long|fuzz|windows)$')
 fi

@@ -66,6 +66,7 @@ velmora_window_test(game_remembered)
 velmora_window_test(game_letterbox)
 velmora_window_test(desktop_openbox desktop)
 velmora_window_test(desktop_weston desktop)
+velmora_window_test(desktop_weston_sharp desktop)
 
 # The game played with a gamepad: SDL's virtual joystick, in the real window.
 add_executable(velmora_pad_test

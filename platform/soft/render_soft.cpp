@@ -1,8 +1,10 @@
 // render_soft.cpp -- the software renderer: raster.cpp draws the 640 x 480
 // picture in memory, SDL's window surface shows it (XShm under X11).
 // Where SDL has no window surface (its Wayland driver), an SDL renderer
-// shows it instead, from a streaming texture.  Headless it needs no window
-// at all, so a screenshot involves no GL.
+// shows it instead, from a streaming texture: the picture itself at whole
+// scales and for the bilinear filter, the picture scaled sharp here, at the
+// window's size, between them.  Headless it needs no window at all, so a
+// screenshot involves no GL.
 #include "soft/render_soft.h"
 
 #include "focus.h"
@@ -27,6 +29,10 @@ std::vector<uint32_t> scaled;   // the picture scaled, for surfaces of other for
 SDL_Renderer *renderer;         // where there is no window surface
 SDL_Texture *texture;           // the picture, RS_WIDTH x RS_HEIGHT
 bool textureSmooth;             // the texture's scale mode
+SDL_Texture *sharpTexture;      // the picture scaled sharp, sharpW x sharpH
+int sharpW, sharpH;
+std::vector<uint32_t> sharpPixels;   // what sharpTexture holds
+std::vector<uint32_t> sharpShown;    // the picture scaled into sharpPixels
 
 // The filter of the picture's place: nearest at whole scales.
 RsFilter FilterOf(const PictureRect &pr) {
@@ -68,24 +74,74 @@ bool StartRenderer(SDL_Window *win) {
     return true;
 }
 
+void StopSharp() {
+    if (sharpTexture) SDL_DestroyTexture(sharpTexture);
+    sharpTexture = nullptr;
+    sharpW = sharpH = 0;
+    std::vector<uint32_t>().swap(sharpPixels);
+    std::vector<uint32_t>().swap(sharpShown);
+}
+
 void StopRenderer() {
+    StopSharp();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     texture = nullptr;
     renderer = nullptr;
 }
 
+// The picture scaled sharp into sharpTexture, w x h: only the window pixels
+// that the parts which changed since the last present reach are scaled and
+// uploaded.  False when the texture cannot be had.
+bool ScaleSharp(int w, int h) {
+    if (!sharpTexture || sharpW != w || sharpH != h) {
+        StopSharp();
+        sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!sharpTexture) return false;
+        SDL_SetTextureBlendMode(sharpTexture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(sharpTexture, SDL_ScaleModeNearest);
+        sharpW = w;
+        sharpH = h;
+        sharpPixels.resize(static_cast<size_t>(w) * h);
+        RS_Scale(sharpPixels.data(), w * 4, w, h, RS_SHARP);
+        const uint32_t *pic = RS_Pixels();
+        sharpShown.assign(pic, pic + RS_WIDTH * RS_HEIGHT);
+        if (SDL_UpdateTexture(sharpTexture, nullptr, sharpPixels.data(), w * 4) != 0) {
+            StopSharp();
+            return false;
+        }
+        return true;
+    }
+    static std::vector<WindowPart> parts;
+    SWR_ScaleChanged(sharpShown, sharpPixels.data(), w * 4, w, h, RS_SHARP, parts);
+    for (const WindowPart &p : parts) {
+        const SDL_Rect rect{p.x, p.y, p.w, p.h};
+        const uint32_t *from = sharpPixels.data() + static_cast<size_t>(p.y) * w + p.x;
+        if (SDL_UpdateTexture(sharpTexture, &rect, from, w * 4) != 0) {
+            StopSharp();   // made whole again next time
+            return false;
+        }
+    }
+    return true;
+}
+
 // The picture into the rectangle through the SDL renderer, black around.
 void PresentThroughRenderer(const PictureRect &pr) {
-    if (SDL_UpdateTexture(texture, nullptr, RS_Pixels(), RS_WIDTH * 4) != 0) return;
-    if (pr.smooth != textureSmooth) {
-        SDL_SetTextureScaleMode(texture, pr.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        textureSmooth = pr.smooth;
+    const RsFilter filter = FilterOf(pr);
+    SDL_Texture *shown = texture;
+    if (filter == RS_SHARP && ScaleSharp(pr.w, pr.h)) {
+        shown = sharpTexture;
+    } else {
+        if (SDL_UpdateTexture(texture, nullptr, RS_Pixels(), RS_WIDTH * 4) != 0) return;
+        if (pr.smooth != textureSmooth) {
+            SDL_SetTextureScaleMode(texture, pr.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            textureSmooth = pr.smooth;
+        }
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect r{pr.x, pr.y, pr.w, pr.h};
-    SDL_RenderCopy(renderer, texture, nullptr, &r);
+    SDL_RenderCopy(renderer, shown, nullptr, &r);
     SDL_RenderPresent(renderer);
 }
 

@@ -6,8 +6,11 @@
 //   picture_check window SHOT.png GRAB.ppm SCALE
 //                                           the window showed SHOT, each pixel
 //                                           a SCALE x SCALE block
-//   picture_check sharp SHOT.png GRAB.ppm   the window showed SHOT scaled
-//                                           sharp to the grab's size
+//   picture_check sharp SHOT.png GRAB.ppm [X,Y,W,H]
+//                                           the window showed SHOT scaled
+//                                           sharp to the grab's size (but
+//                                           for the rectangle given, where
+//                                           a compositor drew its pointer)
 //
 // Exit status 0 when all holds, 1 with a line per fault otherwise.
 #include <SDL.h>
@@ -192,7 +195,12 @@ static int CheckWindow(const Image &shot, const Image &grab, int scale) {
 // The grab shows the screenshot scaled sharp: every window pixel whose
 // footprint lies inside one picture pixel has its colour exactly, and one
 // where picture pixels meet lies between their colours.
-static int CheckSharp(const Image &shot, const Image &grab) {
+struct Skip {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+static int CheckSharp(const Image &shot, const Image &grab, const Skip &skip) {
     if (grab.w < shot.w || grab.h < shot.h) {
         std::printf("window is %d x %d, smaller than the picture\n", grab.w, grab.h);
         return 1;
@@ -208,6 +216,7 @@ static int CheckSharp(const Image &shot, const Image &grab) {
         int y0, y1;
         cover(y, grab.h, shot.h, y0, y1);
         for (int x = 0; x < grab.w; ++x) {
+            if (skip.Has(x, y)) continue;
             int x0, x1;
             cover(x, grab.w, shot.w, x0, x1);
             const uint8_t *got = grab.At(x, y);
@@ -257,10 +266,16 @@ int main(int argc, char **argv) {
         const int scale = std::atoi(argv[4]);
         return LoadPng(argv[2], a) && LoadPpm(argv[3], b) && scale > 0 ? CheckWindow(a, b, scale) : 1;
     }
-    if (cmd == "sharp" && argc == 4) {
-        return LoadPng(argv[2], a) && LoadPpm(argv[3], b) ? CheckSharp(a, b) : 1;
+    Skip skip;
+    if (cmd == "sharp" && argc == 5 &&
+        std::sscanf(argv[4], "%d,%d,%d,%d", &skip.x, &skip.y, &skip.w, &skip.h) != 4) {
+        std::fprintf(stderr, "picture_check: %s is not X,Y,W,H\n", argv[4]);
+        return 2;
+    }
+    if (cmd == "sharp" && (argc == 4 || argc == 5)) {
+        return LoadPng(argv[2], a) && LoadPpm(argv[3], b) ? CheckSharp(a, b, skip) : 1;
     }
     std::fprintf(stderr, "usage: picture_check expect SHOT | compare A B | agree A B | window SHOT GRAB SCALE"
-                         " | sharp SHOT GRAB\n");
+                         " | sharp SHOT GRAB [X,Y,W,H]\n");
     return 2;
 }

@@ -119,6 +119,19 @@ own_display() {
     export DISPLAY=:$(head -n1 "$fd_file")
 }
 
+# own_weston WxH [SCREEN]: weston on an X server of the case's own (SCREEN,
+# WxH when left out) through its x11 backend (its headless backend has no
+# seat, and SDL 2.26 crashes there), its output WxH, its socket wl-velmora.
+own_weston() {
+    command -v weston >/dev/null || skip "weston is not installed (tools/setup.sh --tests installs it)"
+    own_display "${2:-$1}"
+    weston --backend=x11-backend.so --socket=wl-velmora --width="${1%x*}" --height="${1#*x}" \
+        --idle-time=0 >"$work/weston.out" 2>"$work/weston.err" &
+    started+=("$!")
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] || fail "weston did not start"
+}
+
 # The client's place on the screen, "X,Y".
 place_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'; }
 
@@ -704,13 +717,7 @@ desktop_weston)
     # The renderer is the automatic choice: with no GPU that is software,
     # which presents through an SDL renderer here (no window surface).
     need_display
-    command -v weston >/dev/null || skip "weston is not installed (tools/setup.sh --tests installs it)"
-    own_display 1280x1024
-    weston --backend=x11-backend.so --socket=wl-velmora --width=1280 --height=1024 \
-        --idle-time=0 >"$work/weston.out" 2>"$work/weston.err" &
-    started+=("$!")
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] && break; sleep 0.1; done
-    [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] || fail "weston did not start"
+    own_weston 1280x1024
     echo "scaling = smooth" >"$work/root/velmora.cfg"
     rm -f "$work/root/user.dat"
     start wayland env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
@@ -729,6 +736,44 @@ desktop_weston)
     [ "$status" = 0 ] || fail "exit status $status after the close request"
     [ -s "$work/root/user.dat" ] || fail "user.dat not written"
     [ "$(cfg scaling)" = smooth ] || fail "velmora.cfg not written at the end"
+    echo "ok"
+    ;;
+
+desktop_weston_sharp)
+    # Under Wayland the software renderer presents through SDL's renderer
+    # (no window surface): fullscreen at 1440 x 1080, a scale of 2.25, the
+    # picture is as sharp there as in the window surface.  Weston's own
+    # X window shows its output, the game's alone; the pointer is put where
+    # its sprite is left out of the comparison (weston draws it at 0,0 until
+    # the pointer enters its window).
+    need_display
+    own_weston 1440x1080 1600x1200
+    weston_x=
+    for _ in $(seq 100); do
+        weston_x=$(xdotool search --onlyvisible --classname '^weston' 2>/dev/null | head -n1)
+        [ -n "$weston_x" ] && break
+        sleep 0.1
+    done
+    [ -n "$weston_x" ] || fail "weston's X window was not found"
+    printf 'fullscreen = 1\nscaling = smooth\n' >"$work/picroot/velmora.cfg"
+    shot=$work/weston-sharp.png
+    start weston-sharp env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
+        "$picture" --root "$work/picroot" --renderer software --verbose --frames 360 --screenshot "5:$shot"
+    pid=$last_pid
+    for _ in $(seq 150); do [ -s "$shot" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    [ -s "$shot" ] || { cat "$work/weston-sharp.err"; fail "no screenshot under weston"; }
+    grep -q 'no window surface: presenting through' "$work/weston-sharp.err" ||
+        { cat "$work/weston-sharp.err"; fail "the software renderer did not present through SDL's renderer"; }
+    # Weston takes the pointer when it enters its window: from outside.
+    xdotool mousemove 1590 1190
+    sleep 0.2
+    xdotool mousemove --window "$weston_x" 1300 1000
+    sleep 1   # more frames presented, the pointer drawn where it was sent
+    kill -0 "$pid" 2>/dev/null || fail "the picture program ended before its window was read"
+    "$xtool" grab "$weston_x" "$work/grab.ppm" || fail "cannot read weston's window"
+    finish "$pid" || fail "still running 15 s after its last frame"
+    [ "$status" = 0 ] || fail "exit status $status"
+    "$check" sharp "$shot" "$work/grab.ppm" 1280,980,80,80 || fail "the picture under weston is not sharp"
     echo "ok"
     ;;
 
