@@ -31,6 +31,7 @@ SDL_Texture *texture;           // the picture, RS_WIDTH x RS_HEIGHT
 bool textureSmooth;             // the texture's scale mode
 SDL_Texture *sharpTexture;      // the picture scaled sharp, sharpW x sharpH
 int sharpW, sharpH;
+int sharpRefusedW, sharpRefusedH;    // a size SDL gave no texture for
 std::vector<uint32_t> sharpPixels;   // what sharpTexture holds
 std::vector<uint32_t> sharpShown;    // the picture scaled into sharpPixels
 
@@ -84,6 +85,7 @@ void StopSharp() {
 
 void StopRenderer() {
     StopSharp();
+    sharpRefusedW = sharpRefusedH = 0;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     texture = nullptr;
@@ -96,8 +98,16 @@ void StopRenderer() {
 bool ScaleSharp(int w, int h) {
     if (!sharpTexture || sharpW != w || sharpH != h) {
         StopSharp();
+        if (w == sharpRefusedW && h == sharpRefusedH) return false;   // not asked again each frame
         sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!sharpTexture) return false;
+        if (!sharpTexture) {
+            sharpRefusedW = w;
+            sharpRefusedH = h;
+            if (g_opt.verbose)
+                std::fprintf(stderr, "velmora: no %d x %d texture (%s): the picture is scaled bilinearly\n", w, h,
+                             SDL_GetError());
+            return false;
+        }
         SDL_SetTextureBlendMode(sharpTexture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(sharpTexture, SDL_ScaleModeNearest);
         sharpW = w;
