@@ -28,7 +28,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,17 +56,11 @@ static volatile sig_atomic_t firstNano;
 static constexpr long long REPEAT_NS = 2000000000LL;
 static constexpr int CUT_AFTER_MS = 1000;   // the records saved within 2 s of the signal
 
-static long long NowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);   // async-signal-safe
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 static void OnEndSignal(int sig) {
     const int saved = errno;
     if (recordsRead && endSignal) {
         const long long first = static_cast<long long>(firstSecond) * 1000000000LL + firstNano;
-        if (NowNs() - first < REPEAT_NS) {
+        if (HostNowNs() - first < REPEAT_NS) {   // clock_gettime: async-signal-safe
             errno = saved;
             return;   // the same request again: the ending is already on its way
         }
@@ -77,7 +70,7 @@ static void OnEndSignal(int sig) {
                                 : "velmora: ended by a signal before the records were read; nothing written\n");
         _exit(128 + sig);
     }
-    const long long now = NowNs();
+    const long long now = HostNowNs();
     firstSecond = static_cast<sig_atomic_t>(now / 1000000000LL);
     firstNano = static_cast<sig_atomic_t>(now % 1000000000LL);
     endSignal = sig;

@@ -92,9 +92,7 @@ bool X11InputArrived() {
 // connection cannot be watched).  A signal ends the wait early, as input.
 bool X11WaitForInput(int64_t until) {
     if (!x11Display || QLength(x11Display) > 0) return true;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t left = until - (static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec);
+    const int64_t left = until - HostNowNs();
     if (left <= 0) return X11InputArrived();
     const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
     pollfd p{ConnectionNumber(x11Display), POLLIN, 0};

@@ -36,6 +36,17 @@ std::string Narrow(const std::wstring &utf16) {
     return out;
 }
 
+std::string SystemError(unsigned long error) {
+    wchar_t *text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string said = text ? Narrow(text) : "";
+    if (text) LocalFree(text);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
+        said.pop_back();
+    return said.empty() ? "error " + std::to_string(error) : said;
+}
+
 namespace {
 
 // Errors of Windows' own calls as the C runtime's errno.
@@ -176,17 +187,7 @@ void *HostLoadLibrary(const char *file, std::string *why) {
     // Beside the program first, never from the working folder.
     HMODULE lib = LoadLibraryExW(Widen(file).c_str(), nullptr,
                                  LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (!lib) {
-        const DWORD error = GetLastError();
-        wchar_t *text = nullptr;
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-        std::string said = text ? Narrow(text) : "";
-        if (text) LocalFree(text);
-        while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
-            said.pop_back();
-        *why = std::string(file) + ": " + (said.empty() ? "error " + std::to_string(error) : said);
-    }
+    if (!lib) *why = std::string(file) + ": " + SystemError(GetLastError());
     return lib;
 }
 
@@ -195,8 +196,6 @@ void *HostLibraryFunction(void *library, const char *name) {
 }
 
 const char *HostFluidSynthLibrary() { return "libfluidsynth-3.dll"; }
-
-std::string ExecutableDir();   // files.cpp
 
 // The soundfont ships beside the program.
 std::string HostSoundfontDir() { return ExecutableDir(); }

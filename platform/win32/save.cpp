@@ -18,17 +18,6 @@ static void SplitPath(const std::string &path, std::string *dir, std::string *na
     *name = cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-static std::string SystemError(DWORD error) {
-    wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::string said = text ? Narrow(text) : "";
-    if (text) LocalFree(text);
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
-        said.pop_back();
-    return said.empty() ? "error " + std::to_string(error) : said;
-}
-
 // A symbolic link (or junction) followed to its target; path itself when it
 // is none or leads nowhere.
 std::string ResolveLinks(const std::string &path) {
