@@ -147,6 +147,18 @@ inline void WriteFile(const std::filesystem::path &p, const std::string &bytes) 
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The records of a real player (user.dat's 18 bytes): volumes 80 and 60,
+// a few results.
+inline const std::string &PlayerRecords() {
+    static const std::string s = [] {
+        const int b[] = {80, 60, 3, 0, 4, 0, 5, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 0};
+        std::string r;
+        for (int v : b) r += static_cast<char>(v);
+        return r;
+    }();
+    return s;
+}
+
 // A folder for one run: the pack beside a user.dat of the test's choice.
 struct GameRun {
     std::filesystem::path dir;

@@ -16,14 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s += static_cast<char>(b);
-    return s;
-}
-
-// The settings file every run starts from: volumes 80 and 60, records.
-const std::string OldUserDat = Bytes({80, 60, 3, 0, 4, 0, 5, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 0});
+// The settings file every run starts from.
+const std::string &OldUserDat = PlayerRecords();
 
 // A round, the row taken back, the command menu, Escape at frame 920.
 const std::string DemoFile = std::string(VELMORA_SOURCE_DIR) + "/tests/robust/demos/round-then-menu.dem";

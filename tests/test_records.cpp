@@ -24,13 +24,7 @@ namespace {
 
 int Lines(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// Records of a real player: volumes 80 and 60, a few results.
-const std::string OldRecords = [] {
-    const int b[] = {80, 60, 3, 0, 4, 0, 5, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 0};
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}();
+const std::string &OldRecords = PlayerRecords();
 
 // A demo that never ends on its own.
 const std::string EndlessDemo = "velmora-demo 1\n1000000 0 0 0 0\n";
