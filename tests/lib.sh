@@ -77,7 +77,11 @@ fail() {
 }
 
 verdict() {
-    [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+    if [ "$failures" -ne 0 ]; then
+        show_logs
+        echo "$failures check(s) failed"
+        exit 1
+    fi
     echo "ok"
     exit 0
 }

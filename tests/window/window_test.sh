@@ -472,7 +472,6 @@ game_sizes)
     # (where that is 1, the largest in steps of 1/4) and centres the window (no window manager here: no frame); --scale too
     # large is lowered with one line.  Every screen is an X server of its own.
     need_display
-    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
     while read -r screen args want place lowered; do
         own_display "$screen"
         # No size kept: the size of a first start (a file there, so that
@@ -805,7 +804,6 @@ picture_sharp)
     # under Xvfb): at 2.25 and 4.5 every window pixel whose footprint lies
     # inside one picture pixel has that pixel's colour exactly.
     need_display
-    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
     for screen in 1440x1080 2880x2160; do
         own_display "$screen"
         xvfb_pid=${started[-1]}

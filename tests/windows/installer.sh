@@ -16,7 +16,6 @@ setup=$(ls "$WINDOWS_BUILD"/dist/velmora-*-setup.exe 2>/dev/null | head -1)
 # A prefix of its own, made anew: the install changes it.
 rm -f "$WINDOWS_BUILD/wine/installer/.ready"
 wine_prefix installer
-log_files=('*.err')
 version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 
 user_dir() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }

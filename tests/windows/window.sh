@@ -13,7 +13,6 @@ velmora=$1 source=$2
 [ -n "${DISPLAY:-}" ] || skip "no X server (./test.sh starts one)"
 scratch windows-window
 wine_prefix window
-log_files=('*.err')
 root=$work/root
 mkdir -p "$root"
 cp "$dist/data.bin" "$root/"
