@@ -51,7 +51,7 @@ if [ "$sanitize" = 1 ]; then
   # memory grows for a while) and the package's dependencies (the sanitizer
   # runtimes).  They run in the plain pass only.  (The sanitizer build has
   # no fuzz runs: they are sanitized builds of their own.)
-  # The Wayland smoke test runs in the plain pass only too: SDL's Wayland
+  # The Wayland tests run in the plain pass only too: SDL's Wayland
   # driver leaves 1133 bytes in 8 blocks at exit whose stacks show only SDL,
   # libdecor and libwayland (SDL keeps no frame pointers, so no deeper).
   # The Windows build's tests run a build of their own, not this one.

@@ -6,8 +6,8 @@
 #                        in ~/.cache/velmora/mingw by version) and the game, and
 #                        lay out build-windows/dist: the portable folder, its
 #                        zip and the installer
-#   ./windows.sh test    that, then the Windows tests under Wine (ctest -L windows
-#                        in the Linux build, under an X server of its own)
+#   ./windows.sh test    the Windows tests under Wine (./test.sh -L '^windows$':
+#                        the first of them, windows_build, is the build above)
 #
 # Exit 77 when Debian's archive cannot be reached for the libraries' sources.
 set -euo pipefail
@@ -69,11 +69,7 @@ case "${1:-}" in
     build
     ;;
   test)
-    install_missing "${test_packages[@]}"
-    build
-    "$here/tools/setup.sh" --tests >/dev/null
-    cd "${VELMORA_BUILD_DIR:-$here/build}"
-    exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest -L windows --output-on-failure -j6
+    exec "$here/test.sh" -L '^windows$'
     ;;
   *) echo "usage: ./windows.sh build|test" >&2; exit 2 ;;
 esac
