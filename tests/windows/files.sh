@@ -2,7 +2,8 @@
 # files.sh VELMORA SOURCE_DIR
 #
 # The Windows build's files under Wine: a root whose name is not ASCII, a
-# second save of the records replacing the first, a bad command line, and
+# second save of the records replacing the first, the libraries' licences
+# in the download, a bad command line, and
 # the records lock turning away a second run on the same records while the
 # first plays.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
@@ -10,7 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 velmora=$1 source=$2
 scratch windows-files
 wine_prefix files
-log_files=('*.err')
 demo=$source/tests/demos/first-round.dem
 
 # Runs the demo headless in ROOT on both builds; the Windows run's trace,
@@ -44,7 +44,13 @@ ls "$work" | grep -q '?' && fail "a folder named with '?' appeared: $(ls "$work"
 both "$uroot" second
 grep -q '\["file_write","user.dat",18\]' "$work/windows-second.jsonl" || fail "the second save did not write user.dat"
 leftover=$(ls "$uroot" | grep '\.tmp' || true)
-[ -z "$leftover" ] && true || fail "left beside the records: $leftover"
+[ -z "$leftover" ] || fail "left beside the records: $leftover"
+
+# Every library the download ships comes with its licence, whether the
+# libraries were built for this build or found cached.
+while read -r pkg _; do
+    [ -s "$dist/licences/$pkg.txt" ] || fail "the download has no licence of $pkg"
+done <"$dist/licences/library-versions.txt"
 
 # The portable copy with no --root: the records beside its program, in a
 # folder that can be written.

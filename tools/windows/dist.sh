@@ -59,11 +59,10 @@ cp "$top/LICENSE" "$dir/LICENSE.txt"
 sed 's/$/\r/' "$top/packaging/windows/README.txt" > "$dir/README.txt"
 mkdir -p "$dir/licences"
 cp "$prefix/versions.txt" "$dir/licences/library-versions.txt"
-if [ -d "$out/../src" ]; then
-  for pkg in $(cut -d' ' -f1 "$prefix/versions.txt"); do
-    [ -f "$out/../src/$pkg/debian/copyright" ] && cp "$out/../src/$pkg/debian/copyright" "$dir/licences/$pkg.txt"
-  done
-fi
+for pkg in $(cut -d' ' -f1 "$prefix/versions.txt"); do
+  cp "$prefix/licences/$pkg.txt" "$dir/licences/$pkg.txt" ||
+    { echo "windows: no licence of $pkg in $prefix/licences" >&2; exit 1; }
+done
 
 rm -f "$out"/velmora-*-windows-x64.zip "$out"/velmora-*-setup.exe
 (cd "$out" && zip -q -r -X "velmora-$version-windows-x64.zip" Velmora)

@@ -67,15 +67,12 @@ apt_opts=(
 
 # --- which versions: the pins, or the archive's current ones ---------------
 versions=()
-lists_fresh=0
 update_lists() {
-  [ "$lists_fresh" = 1 ] && return 0
   if ! apt-get "${apt_opts[@]}" -q update >"$apt_dir/update.log" 2>&1 \
       || grep -q '^\(W\|E\): Failed to fetch' "$apt_dir/update.log"; then
     echo "windows: Debian's archive cannot be reached (see $apt_dir/update.log)" >&2
     exit 3
   fi
-  lists_fresh=1
 }
 
 prefix_key=""
@@ -113,8 +110,6 @@ if [ ! -f "$prefix/.complete" ]; then
     resolved_key+="$pkg=$ver;"
   done
   prefix=$cache_root/$(printf '%s' "$resolved_key$recipe_sum" | sha256sum | cut -c1-16)
-else
-  mapfile -t versions < "$prefix/versions.txt"
 fi
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
@@ -155,16 +150,21 @@ cmake_build() {  # DIR NAME cmake-options...
   cmake --install "$src/build-$name" >>"$log" 2>&1
 }
 
-step() {  # NAME: runs build_NAME once per prefix
-  local pkg=$1 ver=$2 fn=$3
+step() {  # PKG VER FN: FN builds PKG's source once per prefix; its copyright kept beside
+  local pkg=$1 ver=$2 fn=$3 dir
   [ -f "$prefix/.built-$pkg" ] && return 0
   echo "windows: building $pkg $ver" >&2
   local t0=$SECONDS
-  if ! "$fn" "$(fetch "$pkg" "$ver")"; then
+  dir=$(fetch "$pkg" "$ver")
+  if ! "$fn" "$dir"; then
     echo "windows: $pkg failed to build; the end of $log:" >&2
     tail -30 "$log" >&2
     exit 1
   fi
+  # The download ships each library's licence: kept with the prefix, so a
+  # build that finds the prefix cached has them too.
+  mkdir -p "$prefix/licences"
+  cp "$dir/debian/copyright" "$prefix/licences/$pkg.txt"
   echo "windows: $pkg built in $((SECONDS - t0)) s" >&2
   touch "$prefix/.built-$pkg"
 }
