@@ -56,16 +56,19 @@ class Failure(Exception):
 # ---------------------------------------------------------------------------
 
 class Game:
-    def __init__(self, velmora, root, work):
-        self.trace_path = os.path.join(work, "window.jsonl")
-        self.demo_path = os.path.join(work, "window.dem")
-        self.err_path = os.path.join(work, "window.err")
-        env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run"))
+    """The game in a window at a whole scale, its trace, demo and messages
+    named after the run in work, with a window lock of the run's own."""
+
+    def __init__(self, velmora, root, work, name="window", scale=1, extra=()):
+        self.trace_path = os.path.join(work, name + ".jsonl")
+        self.demo_path = os.path.join(work, name + ".dem")
+        self.err_path = os.path.join(work, name + ".err")
+        env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run-" + name))
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         with open(self.err_path, "w") as err:
             self.proc = subprocess.Popen(
-                [velmora, "--root", root, "--scale", "1", "--record", self.demo_path,
-                 "--trace", self.trace_path],
+                [velmora, "--root", root, "--scale", str(scale), "--record", self.demo_path,
+                 "--trace", self.trace_path] + list(extra),
                 env=env, stdout=subprocess.DEVNULL, stderr=err)
         self.states = []        # the state after every frame so far
         self.pending = b""

@@ -21,15 +21,15 @@ Exit 0 pass, 1 fail, 77 skipped.
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The picture readers of the gallery's tool.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import fullgame  # noqa: E402
+import shots  # noqa: E402
 from fullgame import Failure, WAIT, menu_idle, laid, title_live, turn_idle  # noqa: E402
 
 # The light ring of the outline, and where it runs over the title's second
@@ -39,22 +39,6 @@ ITEM1_RING = [(320, 324), (320, 325), (252, 350), (387, 350), (320, 379)]
 
 
 class KeyGame(fullgame.Game):
-    def __init__(self, velmora, root, work, name, scale, extra=()):
-        self.trace_path = os.path.join(work, name + ".jsonl")
-        self.demo_path = os.path.join(work, name + ".dem")
-        self.err_path = os.path.join(work, name + ".err")
-        env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run-" + name))
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-        with open(self.err_path, "w") as err:
-            self.proc = subprocess.Popen(
-                [velmora, "--root", root, "--scale", str(scale), "--record", self.demo_path,
-                 "--trace", self.trace_path] + list(extra),
-                env=env, stdout=subprocess.DEVNULL, stderr=err)
-        self.states = []
-        self.pending = b""
-        self.fh = None
-        self.window = None
-
     def key(self, *names):
         for name in names:
             self.front()
@@ -176,68 +160,10 @@ def play_by_keys(g):
 # Pictures
 # ---------------------------------------------------------------------------
 
-def read_ppm(path):
-    with open(path, "rb") as fh:
-        data = fh.read()
-    # The header's four fields and one whitespace byte; the pixels may begin
-    # with bytes that are whitespace too.
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6":
-        raise Failure("%s is not a binary PPM" % path)
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos + 1:pos + 1 + w * h * 3]
-
-
-def read_png(path):
-    """An 8-bit RGB or RGBA PNG, not interlaced, as the game writes them."""
-    with open(path, "rb") as fh:
-        data = fh.read()
-    pos, idat, w, h, channels = 8, b"", 0, 0, 4
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            channels = {2: 3, 6: 4}[colour]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, stride = zlib.decompress(idat), w * channels
-    out, prev = bytearray(), bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out += line
-        prev = line
-    return w, h, channels, bytes(out)
-
-
 def pixel(picture, x, y):
-    w, _, data = picture
-    i = (y * w + x) * 3
-    return tuple(data[i:i + 3])
+    """The RGB of a pixel of a picture as tools/shots.py reads them."""
+    rows = picture[2]
+    return tuple(rows[y][3 * x:3 * x + 3])
 
 
 def check_outline(a, work, scale, renderer):
@@ -259,7 +185,7 @@ def check_outline(a, work, scale, renderer):
             raise Failure("no --screenshot of frame 240")
         grab = os.path.join(work, name + ".ppm")
         subprocess.run([a.xtool, "grab", g.window, grab], check=True, timeout=WAIT)
-        picture = read_ppm(grab)
+        picture = shots.ppm_read(grab)
         if picture[:2] != (640 * scale, 480 * scale):
             raise Failure("%s: the window is %d x %d" % (name, picture[0], picture[1]))
         for x, y in ITEM1_RING:
@@ -268,10 +194,9 @@ def check_outline(a, work, scale, renderer):
                 if got != OUTLINE:
                     raise Failure("%s: the window shows %s at %d, %d, not the outline"
                                   % (name, got, x * scale + dx, y * scale + dx))
-        w, _, channels, data = read_png(shot)
+        screenshot = shots.png_read(shot)
         for x, y in ITEM1_RING:
-            i = (y * w + x) * channels
-            if tuple(data[i:i + 3]) == OUTLINE:
+            if pixel(screenshot, x, y) == OUTLINE:
                 raise Failure("%s: the --screenshot shows the outline at %d, %d" % (name, x, y))
 
         # On the options the sliders show no hover: moving the focus from one
@@ -282,7 +207,7 @@ def check_outline(a, work, scale, renderer):
         since = len(g.states)
         g.wait("a few frames more", lambda s: True, since + 10)
         subprocess.run([a.xtool, "grab", g.window, grab], check=True, timeout=WAIT)
-        picture = read_ppm(grab)
+        picture = shots.ppm_read(grab)
         for (x, y), want in (((372, 246), True), ((372, 196), False)):
             shown = pixel(picture, x * scale, y * scale) == OUTLINE
             if shown != want:
