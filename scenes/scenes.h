@@ -8,7 +8,8 @@
 //   options.cpp  the two volume sliders and the back button
 //
 // Scenes build on app/ and match/; of the game, only app/shell.cpp (which
-// runs SceneStep) and app/trace_state.cpp (which reports SliderGrab) include
+// runs SceneStep), app/trace_state.cpp (which reports SliderGrab) and
+// app/places.cpp (which reads TITLE_LIVE for the title's places) include
 // this header.
 #pragma once
 
