@@ -12,12 +12,6 @@ set(VELMORA_PLATFORM_SOURCES
   platform/help.cpp
   platform/outfile.cpp
   platform/physfs/pack.cpp
-  platform/posix/audio_host.cpp
-  platform/posix/ending.cpp
-  platform/posix/folders.cpp
-  platform/posix/host.cpp
-  platform/posix/host_desktop.cpp
-  platform/posix/save.cpp
   platform/render.cpp
   platform/resource.cpp
   platform/sdl/expose.cpp
@@ -106,9 +100,9 @@ set(VELMORA_GAME_SOURCES
   scenes/title.cpp
 )
 
-# The Windows build: these of the platform's list give way to the win32
-# ones below (Windows' files, processes, clock, locks and ends).
-set(VELMORA_POSIX_ONLY_SOURCES
+# What the platform asks of the system: the POSIX files, or on Windows the
+# win32 ones (Windows' files, processes, clock, locks and ends).
+set(VELMORA_POSIX_PLATFORM_SOURCES
   platform/posix/audio_host.cpp
   platform/posix/ending.cpp
   platform/posix/folders.cpp
@@ -122,3 +116,8 @@ set(VELMORA_WIN32_PLATFORM_SOURCES
   platform/win32/host.cpp
   platform/win32/save.cpp
 )
+if(WIN32)
+  list(APPEND VELMORA_PLATFORM_SOURCES ${VELMORA_WIN32_PLATFORM_SOURCES})
+else()
+  list(APPEND VELMORA_PLATFORM_SOURCES ${VELMORA_POSIX_PLATFORM_SOURCES})
+endif()
