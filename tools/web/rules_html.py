@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The rules page as HTML, from the very text the page's picture is drawn
-from (SCREENS and FOOT in tools/assets/help.py, read without drawing).
+from (SCREENS in tools/assets/help.py, read without drawing).
 
     rules_html.py          prints the <section> the site's index.html holds
 """
@@ -20,17 +20,17 @@ BROWSER = ("In the browser: the ? button shows the game's rules page as F1 does,
 
 
 def read_text(path=SOURCE):
-    """SCREENS and BAND_TEXT as help.py defines them."""
+    """SCREENS as help.py defines it."""
     tree = ast.parse(open(path, encoding="utf-8").read(), path)
     found = {}
     for node in tree.body:
         if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
             name = node.targets[0].id
-            if name in ("SCREENS", "BAND_TEXT"):
+            if name == "SCREENS":
                 found[name] = ast.literal_eval(node.value)
     if "SCREENS" not in found:
         sys.exit(f"rules_html.py: no SCREENS in {path}")
-    return found["SCREENS"], found.get("BAND_TEXT", "")
+    return found["SCREENS"]
 
 
 def section(screens):
@@ -62,7 +62,7 @@ def section(screens):
 
 
 def main():
-    screens, _ = read_text()
+    screens = read_text()
     print(section(screens))
 
 
