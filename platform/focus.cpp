@@ -9,22 +9,6 @@
 
 namespace {
 
-// Key codes of the game's messages.
-enum : uintptr_t {
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_SPACE = 32,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_APPS = 0x5D,      // the context-menu key
-    VK_NUMPAD1 = 0x61,
-};
-
 // A click: pressed, held two frames, released in the fourth, as a hand
 // does; a slider drag moves the held button in its second frame.
 constexpr int CLICK_FRAMES = 4;
@@ -225,26 +209,26 @@ void FocusKey(uintptr_t vk, bool shift) {
     Look();
     if (places.count == 0) return;
     switch (vk) {
-    case VK_LEFT: Move(-1, 0); break;
-    case VK_RIGHT: Move(1, 0); break;
-    case VK_UP: Move(0, -1); break;
-    case VK_DOWN: Move(0, 1); break;
-    case VK_TAB: Step(shift ? -1 : 1); break;
-    case VK_HOME: FocusOn(Edge(false)); break;
-    case VK_END: FocusOn(Edge(true)); break;
-    case VK_RETURN:
-    case VK_SPACE: {
+    case FOCUS_KEY_LEFT: Move(-1, 0); break;
+    case FOCUS_KEY_RIGHT: Move(1, 0); break;
+    case FOCUS_KEY_UP: Move(0, -1); break;
+    case FOCUS_KEY_DOWN: Move(0, 1); break;
+    case FOCUS_KEY_TAB: Step(shift ? -1 : 1); break;
+    case FOCUS_KEY_HOME: FocusOn(Edge(false)); break;
+    case FOCUS_KEY_END: FocusOn(Edge(true)); break;
+    case FOCUS_KEY_RETURN:
+    case FOCUS_KEY_SPACE: {
         const ClickPlace *p = Focused();
         if (p && p->kind != PLACE_KIND_SLIDER) Click(1);
         break;
     }
-    case VK_BACK: Click(2); break;
+    case FOCUS_KEY_BACK: Click(2); break;
     case 'M':
-    case VK_APPS: Wheel(); break;
+    case FOCUS_KEY_APPS: Wheel(); break;
     default: {
         int n = -1;
         if (vk >= '1' && vk <= '7') n = static_cast<int>(vk - '1');
-        if (vk >= VK_NUMPAD1 && vk < VK_NUMPAD1 + 7) n = static_cast<int>(vk - VK_NUMPAD1);
+        if (vk >= FOCUS_KEY_NUMPAD1 && vk < FOCUS_KEY_NUMPAD1 + 7) n = static_cast<int>(vk - FOCUS_KEY_NUMPAD1);
         if (n < 0) return;   // not a key of the focus: it shows nothing
         const int i = NthCard(n);
         if (i < 0 || !places.clickable || clickBit) return;

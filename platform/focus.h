@@ -19,6 +19,23 @@ struct LiveInput;
 void FocusEnable(bool on);
 bool FocusEnabled();
 
+// The codes of the game's key messages that move the focus or click with
+// it (besides '1'..'7' and 'M').
+enum : uintptr_t {
+    FOCUS_KEY_BACK = 8,
+    FOCUS_KEY_TAB = 9,
+    FOCUS_KEY_RETURN = 13,
+    FOCUS_KEY_SPACE = 32,
+    FOCUS_KEY_END = 0x23,
+    FOCUS_KEY_HOME = 0x24,
+    FOCUS_KEY_LEFT = 0x25,
+    FOCUS_KEY_UP = 0x26,
+    FOCUS_KEY_RIGHT = 0x27,
+    FOCUS_KEY_DOWN = 0x28,
+    FOCUS_KEY_APPS = 0x5D,      // the context-menu key
+    FOCUS_KEY_NUMPAD1 = 0x61,   // and the six after it
+};
+
 // A key-down with the code of the game's messages (platform.h's: 13
 // Return, 0x25..0x28 the arrows, '1'..'7', ...).  shift: with Shift held
 // (Shift+Tab steps back).  Keys the focus has no use for do nothing.

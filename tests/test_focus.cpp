@@ -13,10 +13,11 @@
 
 namespace {
 
-enum : uintptr_t {
-    K_BACK = 8, K_TAB = 9, K_RETURN = 13, K_SPACE = 32, K_END = 0x23, K_HOME = 0x24,
-    K_LEFT = 0x25, K_UP = 0x26, K_RIGHT = 0x27, K_DOWN = 0x28,
-};
+// The focus's keys, short for the tables.
+constexpr uintptr_t K_BACK = FOCUS_KEY_BACK, K_TAB = FOCUS_KEY_TAB, K_RETURN = FOCUS_KEY_RETURN,
+                    K_SPACE = FOCUS_KEY_SPACE, K_END = FOCUS_KEY_END, K_HOME = FOCUS_KEY_HOME,
+                    K_LEFT = FOCUS_KEY_LEFT, K_UP = FOCUS_KEY_UP, K_RIGHT = FOCUS_KEY_RIGHT,
+                    K_DOWN = FOCUS_KEY_DOWN;
 constexpr uintptr_t SHIFT_TAB = 0x1009;   // the tables' way of writing Shift+Tab
 
 class Focus : public ::testing::Test {
