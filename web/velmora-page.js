@@ -63,8 +63,8 @@
   layout();
 
   // ---- input --------------------------------------------------------------
-  // downs: the buttons pressed since the game's rules page last looked (a
-  // click shorter than its look still turns it).
+  // downs: the buttons pressed since the game last looked, once a frame (a
+  // click shorter than a frame still counts, on the rules page too).
   const mouse = {x: 0, y: 0, buttons: 0, wheel: 0, downs: 0};
   const keys = [];
   function place(clientX, clientY) {
@@ -200,6 +200,13 @@
     releaseBits |= bits;
     releaseAt = page.frame + 2;
   }
+  // The tapped buttons let go once frame `due` is reached.
+  function letGoTaps(due) {
+    if (releaseAt && due >= releaseAt) {
+      mouse.buttons &= ~releaseBits;
+      releaseBits = releaseAt = 0;
+    }
+  }
   canvas.addEventListener('touchstart', (e) => {
     e.preventDefault();
     startSound();
@@ -279,7 +286,7 @@
   // ---- music --------------------------------------------------------------
   // The game decodes the pieces itself (music/*.ogg, rendered at build time)
   // and mixes them with the effects; the page only fetches the files and
-  // notes what plays and how loud it was decoded (for the tests).
+  // notes what plays (for the tests; audio() keeps how loud it was decoded).
   function music(what, handle, name) {
     if (what === 'play') document.body.dataset.music = name;
   }
@@ -383,19 +390,11 @@
     takeDowns: () => { const d = mouse.downs; mouse.downs = 0; return d; },
     // While the game is held no frame counts a tap's two frames: a tap
     // held that long already lets go.
-    settleTaps() {
-      if (releaseAt) {
-        mouse.buttons &= ~releaseBits;
-        releaseBits = releaseAt = 0;
-      }
-    },
+    settleTaps() { letGoTaps(Infinity); },
     pad: () => padButtons(),
     takeExposed: () => { const e = exposed; exposed = false; return e; },
     untilNextFrame(fps) {
-      if (releaseAt && page.frame >= releaseAt) {
-        mouse.buttons &= ~releaseBits;
-        releaseBits = releaseAt = 0;
-      }
+      letGoTaps(page.frame);
       const now = performance.now();
       if (!nextFrame || now - nextFrame > 250) nextFrame = now;   // after a pause: no catching up
       nextFrame += 1000 / fps;
@@ -477,7 +476,7 @@
           if (done) break;
           parts.push(value);
           got += value.length;
-          if (counted) progress(value.length);
+          progress(value.length);
         }
         const out = new Uint8Array(got);
         let at = 0;

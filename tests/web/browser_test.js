@@ -22,7 +22,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
-const { serve: serveSite, chromiumPath } = require('./local_site');
+const { serve: serveSite, chromiumPath, chromiumFlags } = require('./local_site');
 
 const [site, velmora, dataBin] = process.argv.slice(2);
 const TITLE_FRAME = 90;
@@ -190,13 +190,7 @@ print(flat, off, worst)`, shot, game]);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-browser-'));
   const server = await serveSite(site);
   const base = `http://127.0.0.1:${server.port}/`;
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic',
-           // Chromium refuses to start its sandbox as root.
-           ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
-  });
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumFlags() });
   const problems = [];
   let status = 0;
   try {

@@ -1,7 +1,8 @@
 // local_site.js -- what the browser test and tools/perf/web_figures.js both
 // need: the site served by the project's own static server (web/serve.py:
 // the precompressed copies, the types and the caching a host should give),
-// and the chromium to drive (VELMORA_CHROMIUM, else the first on PATH).
+// and the chromium to drive (VELMORA_CHROMIUM, else the first on PATH) with
+// the flags it is started with.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -30,4 +31,12 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (apt-get install chromium)');
 }
 
-module.exports = { serve, chromiumPath };
+// No GPU, nothing of its own on the network, no first-run pages.
+function chromiumFlags() {
+  return ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+          '--disable-sync', '--no-first-run', '--disable-quic',
+          // Chromium refuses to start its sandbox as root.
+          ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+}
+
+module.exports = { serve, chromiumPath, chromiumFlags };

@@ -28,7 +28,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { chromium } = require(path.join(__dirname, '../../web/node_modules/playwright-core'));
-const { serve, chromiumPath } = require(path.join(__dirname, '../../tests/web/local_site'));
+const { serve, chromiumPath, chromiumFlags } = require(path.join(__dirname, '../../tests/web/local_site'));
 
 const args = process.argv.slice(2);
 let runs = 5;
@@ -93,9 +93,7 @@ function rendererPss(browserPid) {
   for (const d of sites) servers.push(await serve(d));
   const bases = servers.map((sv) => `http://127.0.0.1:${sv.port}/`);
   const base = bases[0];
-  const flags = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', '--no-first-run', '--disable-quic',
-                 ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  const flags = chromiumFlags();
   const browser = await chromium.launch({ executablePath: chromiumPath(), args: flags });
   const fresh = async () => {
     const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
