@@ -39,8 +39,9 @@ test_packages=(
   xvfb
 )
 
+# The version the game's build took from the project() line.
 version() {
-  sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/game/CMakeCache.txt"
 }
 
 build() {

@@ -26,7 +26,7 @@ velmora_windows_test(windows_window window.sh $<TARGET_FILE:velmora> ${CMAKE_SOU
 # tests send keys to whatever has the focus and look windows up by name, so
 # it waits its turn with them.
 set_tests_properties(windows_window PROPERTIES RESOURCE_LOCK velmora_x_input)
-velmora_windows_test(windows_installer installer.sh ${CMAKE_SOURCE_DIR})
+velmora_windows_test(windows_installer installer.sh ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
 # Timed: alone, so the other tests' load does not move its figure.
 velmora_windows_test(windows_pacing pacing.sh)
 set_tests_properties(windows_pacing PROPERTIES RUN_SERIAL ON)

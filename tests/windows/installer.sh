@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# installer.sh SOURCE_DIR
+# installer.sh SOURCE_DIR VERSION
 #
 # The installer under Wine, silent: a per-user install with its Start-menu
 # entry and its entry in the list of installed apps; the installed game
@@ -9,14 +9,13 @@
 # the uninstaller removes the game and leaves the records.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
-source=$1
+source=$1 version=$2
 scratch windows-installer
 setup=$(ls "$WINDOWS_BUILD"/dist/velmora-*-setup.exe 2>/dev/null | head -1)
 [ -n "$setup" ] || fail "no installer in $WINDOWS_BUILD/dist"
 # A prefix of its own, made anew: the install changes it.
 rm -f "$WINDOWS_BUILD/wine/installer/.ready"
 wine_prefix installer
-version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 
 user_dir() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix() { winepath -u "$1" 2>/dev/null; }
