@@ -132,6 +132,23 @@ own_weston() {
     [ -S "$XDG_RUNTIME_DIR/wl-velmora" ] || fail "weston did not start"
 }
 
+# start_under_weston NAME SHOT PROGRAM ARGS...: PROGRAM on own_weston's
+# socket through SDL's Wayland driver, started as NAME ($pid), waited for
+# until its screenshot SHOT is written.  Software has no window surface
+# there: drawn by it, it must have found SDL's renderer.
+start_under_weston() {
+    local name=$1 shot=$2
+    shift 2
+    start "$name" env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland "$@"
+    pid=$last_pid
+    for _ in $(seq 150); do [ -s "$shot" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    [ -s "$shot" ] || { cat "$work/$name.err"; fail "$name: no screenshot under weston"; }
+    if grep -q 'renderer: software' "$work/$name.err"; then
+        grep -q 'no window surface: presenting through' "$work/$name.err" ||
+            { cat "$work/$name.err"; fail "$name: the software renderer did not present through SDL's renderer"; }
+    fi
+}
+
 # The client's place on the screen, "X,Y".
 place_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'; }
 
@@ -719,17 +736,9 @@ desktop_weston)
     own_weston 1280x1024
     echo "scaling = smooth" >"$work/root/velmora.cfg"
     rm -f "$work/root/user.dat"
-    start wayland env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
-        "$velmora" --root "$work/root" --verbose --screenshot "30:$work/wayland.png"
-    pid=$last_pid
-    for _ in $(seq 150); do [ -s "$work/wayland.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    [ -s "$work/wayland.png" ] || fail "no screenshot of the windowed run under weston"
+    start_under_weston wayland "$work/wayland.png" "$velmora" --root "$work/root" --verbose \
+        --screenshot "30:$work/wayland.png"
     kill -0 "$pid" 2>/dev/null || fail "the game ended by itself under weston"
-    # Software has no window surface here: it must have found SDL's renderer.
-    if grep -q 'renderer: software' "$work/wayland.err"; then
-        grep -q 'no window surface: presenting through' "$work/wayland.err" ||
-            { cat "$work/wayland.err"; fail "the software renderer did not present through SDL's renderer"; }
-    fi
     kill -TERM "$pid"
     finish "$pid" || fail "still running 15 s after the close request"
     [ "$status" = 0 ] || fail "exit status $status after the close request"
@@ -756,13 +765,8 @@ desktop_weston_sharp)
     [ -n "$weston_x" ] || fail "weston's X window was not found"
     printf 'fullscreen = 1\nscaling = smooth\n' >"$work/picroot/velmora.cfg"
     shot=$work/weston-sharp.png
-    start weston-sharp env -u DISPLAY WAYLAND_DISPLAY=wl-velmora SDL_VIDEODRIVER=wayland \
-        "$picture" --root "$work/picroot" --renderer software --verbose --frames 360 --screenshot "5:$shot"
-    pid=$last_pid
-    for _ in $(seq 150); do [ -s "$shot" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    [ -s "$shot" ] || { cat "$work/weston-sharp.err"; fail "no screenshot under weston"; }
-    grep -q 'no window surface: presenting through' "$work/weston-sharp.err" ||
-        { cat "$work/weston-sharp.err"; fail "the software renderer did not present through SDL's renderer"; }
+    start_under_weston weston-sharp "$shot" "$picture" --root "$work/picroot" --renderer software --verbose \
+        --frames 360 --screenshot "5:$shot"
     # Weston takes the pointer when it enters its window: from outside.
     xdotool mousemove 1590 1190
     sleep 0.2
