@@ -24,7 +24,6 @@ TYPES = {
     ".json": "application/json",
     ".webmanifest": "application/manifest+json",
     ".wasm": "application/wasm",
-    ".data": "application/octet-stream",
     ".ogg": "audio/ogg",
     ".png": "image/png",
 }
