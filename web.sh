@@ -83,10 +83,12 @@ music() {
 # that shrinks by it (the Ogg and PNG files do not).
 finish_site() {
   local site=$out/site f files=() version
-  find "$site" \( -name '*.gz' -o -name '*.br' \) -delete
+  # (Names with a '*' are what earlier builds left by mistake, where a
+  # file had no compressed copy.)
+  find "$site" \( -name '*.gz' -o -name '*.br' -o -name '*\**' \) -delete
   rm -f "$site/sw.js"
-  # The page's own files, as they are now (the link copies them only when
-  # the game's code changed).
+  # The page's own files, as they are now (copied here on every build, the
+  # game's code changed or not).
   mkdir -p "$site/icons"
   for f in index.html velmora-page.js sound-worklet.js manifest.webmanifest icons/velmora-192.png icons/velmora-512.png; do
     cp "$here/web/$f" "$site/$f"
@@ -139,11 +141,14 @@ PY
     (
       gzip -9 -n -c "$site/$f" >"$site/$f.gz"
       brotli -q 11 -c "$site/$f" >"$site/$f.br"
-      # A copy no smaller than the file is no use.
+      # A copy no smaller than the file is no use; one kept has the file's time.
       for c in gz br; do
-        [ "$(stat -c %s "$site/$f.$c")" -lt "$(stat -c %s "$site/$f")" ] || rm -f "$site/$f.$c"
+        if [ "$(stat -c %s "$site/$f.$c")" -lt "$(stat -c %s "$site/$f")" ]; then
+          touch -r "$site/$f" "$site/$f.$c"
+        else
+          rm -f "$site/$f.$c"
+        fi
       done
-      touch -r "$site/$f" "$site/$f".*
     ) &
     pids+=($!)
   done

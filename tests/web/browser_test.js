@@ -378,6 +378,18 @@ print(flat, off, worst)`, shot, game]);
       .then((c) => c.keys()).then((k) => k.map((r) => new URL(r.url).pathname)));
     for (const f of ['/velmora.wasm', '/data/cgrp/card.png', '/music/title.ogg', '/music/battle.ogg'])
       assert.ok(kept.includes(f), `${f} kept for play without a network`);
+    // Kept is what the build laid out, and nothing else: every file of the
+    // site but the compressed copies and the worker itself.
+    const laid = [];
+    (function walk(dir, rel) {
+      for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+        if (e.isDirectory()) walk(path.join(dir, e.name), `${rel}/${e.name}`);
+        else laid.push(`${rel}/${e.name}`);
+      }
+    })(site, '');
+    assert.deepEqual(kept.filter((f) => f !== '/').sort(),
+                     laid.filter((f) => !/\.(gz|br)$/.test(f) && f !== '/sw.js').sort(),
+                     'the worker keeps the files of the site, and only those');
 
     // The server sends the precompressed copies, and they are the files.
     const wasm = fs.readFileSync(path.join(site, 'velmora.wasm'));
